@@ -1,0 +1,147 @@
+// Speed of one evaluation, beside a floor made of the bare steps it cannot do
+// without: parse, multiply, divide, tangent, round, format, separator.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "evaluation/angle_evaluation.h"
+
+namespace {
+
+std::atomic<long> allocationCount{0};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions; they pair malloc
+// with free, which the compiler cannot see through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* pointer = std::malloc(size == 0 ? 1 : size))
+    return pointer;
+  throw std::bad_alloc();
+}
+void operator delete(void* pointer) noexcept {
+  std::free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+  std::free(pointer);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+using vesk::AngleFunction;
+
+struct Input {
+  AngleFunction function;
+  const char* text;
+};
+
+// Angles of the reference results, without the ones that fail.
+const std::vector<Input>& ShortInputs() {
+  static const std::vector<Input> inputs{
+      {AngleFunction::Sin, "30"},  {AngleFunction::Sin, "45"},  {AngleFunction::Sin, "180"},
+      {AngleFunction::Sin, "360"}, {AngleFunction::Sin, "-30"}, {AngleFunction::Cos, "90"},
+      {AngleFunction::Cos, ""},    {AngleFunction::Tg, "45"},   {AngleFunction::Tg, "60"},
+      {AngleFunction::Tg, "89"},   {AngleFunction::Tg, "90"},   {AngleFunction::Ctg, "0.5"},
+      {AngleFunction::Ctg, "90"},  {AngleFunction::Ctg, "180"}, {AngleFunction::Ctg, "1E-300"},
+  };
+  return inputs;
+}
+
+void CountAllocations(benchmark::State& state, long before) {
+  state.counters["allocs/call"] = benchmark::Counter(
+      static_cast<double>(allocationCount.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_EvaluateShortInputs(benchmark::State& state) {
+  const auto& inputs = ShortInputs();
+  std::size_t next = 0;
+  const long before = allocationCount.load();
+  for (auto _ : state) {
+    const Input& input = inputs[next];
+    next = next + 1 == inputs.size() ? 0 : next + 1;
+    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(input.function, input.text));
+  }
+  CountAllocations(state, before);
+}
+BENCHMARK(BM_EvaluateShortInputs);
+
+// The same inputs through the bare steps. The result text is built the same
+// way (15 significant digits, then the separator put in) but without the
+// positional/exponent rules, the negative-zero rule or failure checks.
+std::string BareSteps(AngleFunction function, const char* text) {
+  double degrees = 0.0;
+  std::from_chars(text, text + std::char_traits<char>::length(text), degrees);
+  const double radians = degrees * 3.14159265358979 / 180.0;
+  double value = function == AngleFunction::Sin   ? std::sin(radians)
+                 : function == AngleFunction::Cos ? std::cos(radians)
+                 : function == AngleFunction::Tg  ? std::tan(radians)
+                                                  : 1.0 / std::tan(radians);
+  value = std::nearbyint(value * 100.0) / 100.0;
+  char digits[32];
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15).ptr;
+  std::string result(digits, end);
+  if (const auto point = result.find('.'); point != std::string::npos) {
+    result.replace(point, 1, std::localeconv()->decimal_point);
+  }
+  return result;
+}
+
+void BM_FloorShortInputs(benchmark::State& state) {
+  const auto& inputs = ShortInputs();
+  std::size_t next = 0;
+  const long before = allocationCount.load();
+  for (auto _ : state) {
+    const Input& input = inputs[next];
+    next = next + 1 == inputs.size() ? 0 : next + 1;
+    benchmark::DoNotOptimize(BareSteps(input.function, input.text));
+  }
+  CountAllocations(state, before);
+}
+BENCHMARK(BM_FloorShortInputs);
+
+// Long texts: leading digits, spaces between digits, or a number and a long tail.
+void BM_EvaluateLongDigits(benchmark::State& state) {
+  const std::string text = "0." + std::string(static_cast<std::size_t>(state.range(0)), '3');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(AngleFunction::Sin, text));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EvaluateLongDigits)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Complexity();
+
+void BM_EvaluateLongSpaces(benchmark::State& state) {
+  const std::string text = std::string(static_cast<std::size_t>(state.range(0)), ' ') + "30";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(AngleFunction::Tg, text));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EvaluateLongSpaces)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Complexity();
+
+void BM_EvaluateMegabyteTail(benchmark::State& state) {
+  const std::string text = "45" + std::string(1 << 20, 'x');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(AngleFunction::Cos, text));
+  }
+}
+BENCHMARK(BM_EvaluateMegabyteTail);
+
+}  // namespace
+
+BENCHMARK_MAIN();

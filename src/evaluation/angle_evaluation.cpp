@@ -1,0 +1,342 @@
+#include "evaluation/angle_evaluation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+namespace vesk {
+
+namespace {
+
+// The degree-to-radian conversion uses this fixed constant, not the double
+// nearest to pi; it lies just below pi, so no angle lands exactly on a pole of
+// the tangent.
+constexpr double kConversionPi = 3.14159265358979;
+constexpr double kDegreesPerHalfTurn = 180.0;
+
+// Decimal digits kept for the conversion to double. Deciding the rounding of
+// any decimal number to a double never needs more than 768 significant digits,
+// provided a digit stands in for all nonzero digits cut off after them.
+constexpr std::size_t kMaxSignificantDigits = 800;
+
+// Exponent magnitudes beyond these are overflow or zero whatever the digits;
+// clamping keeps the arithmetic on them far from integer overflow.
+constexpr std::int64_t kExponentClamp = 1'000'000'000'000;
+constexpr std::int64_t kOverflowDecimalExponent = 310;
+constexpr std::int64_t kUnderflowDecimalExponent = -330;
+
+constexpr int kEnd = -1;
+
+bool IsIgnoredWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+bool IsDecimalDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// Walks a text as if every space, tab and line feed had been removed from it.
+class StrippedReader {
+ public:
+  explicit StrippedReader(std::string_view text) : text_(text) { SkipIgnored(); }
+
+  int Peek() const {
+    return position_ < text_.size() ? static_cast<unsigned char>(text_[position_]) : kEnd;
+  }
+  void Advance() {
+    ++position_;
+    SkipIgnored();
+  }
+
+ private:
+  void SkipIgnored() {
+    while (position_ < text_.size() && IsIgnoredWhitespace(text_[position_])) {
+      ++position_;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+int HexDigitValue(int c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+int OctalDigitValue(int c) {
+  return c >= '0' && c <= '7' ? c - '0' : -1;
+}
+
+// Reads the digits after "&H" or "&O" as a whole number, in 16-bit two's
+// complement when it fits 16 bits and in 32-bit two's complement otherwise.
+double ReadRadixNumber(StrippedReader& reader, unsigned radix, int (*digitValue)(int)) {
+  std::uint64_t value = 0;
+  for (int digit = digitValue(reader.Peek()); digit >= 0; digit = digitValue(reader.Peek())) {
+    value = value * radix + static_cast<unsigned>(digit);
+    if (value > 0xFFFF'FFFFu)
+      throw EvaluationError(EvaluationError::Kind::Overflow);
+    reader.Advance();
+  }
+  if (value <= 0xFFFFu)
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+// Reads the digits of an exponent, clamped; the reader stands on the first digit.
+std::int64_t ReadExponentDigits(StrippedReader& reader) {
+  std::int64_t exponent = 0;
+  while (IsDecimalDigit(reader.Peek())) {
+    exponent = std::min(exponent * 10 + (reader.Peek() - '0'), kExponentClamp);
+    reader.Advance();
+  }
+  return exponent;
+}
+
+// Reads "E+12", "d-3", "e7" ... after a mantissa. An exponent letter or sign
+// without digits after it is not part of the number and is left unread.
+std::int64_t ReadOptionalExponent(StrippedReader& reader) {
+  const int letter = reader.Peek();
+  if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd')
+    return 0;
+  StrippedReader lookahead = reader;
+  lookahead.Advance();
+  bool negative = false;
+  if (lookahead.Peek() == '+' || lookahead.Peek() == '-') {
+    negative = lookahead.Peek() == '-';
+    lookahead.Advance();
+  }
+  if (!IsDecimalDigit(lookahead.Peek()))
+    return 0;
+  reader = lookahead;
+  const std::int64_t magnitude = ReadExponentDigits(reader);
+  return negative ? -magnitude : magnitude;
+}
+
+// Reads [sign] digits [. digits] [exponent] and converts it with correct
+// rounding. The digits are gathered as 0.DDDD x 10^exponent with leading zeros
+// dropped, so a text of any length is read in one pass and converted in
+// bounded time.
+double ReadDecimalNumber(StrippedReader& reader) {
+  bool negative = false;
+  if (reader.Peek() == '+' || reader.Peek() == '-') {
+    negative = reader.Peek() == '-';
+    reader.Advance();
+  }
+
+  char significand[kMaxSignificantDigits + 1];
+  std::size_t significandLength = 0;
+  bool truncatedNonZero = false;
+  bool anyDigit = false;
+  bool seenPoint = false;
+  bool seenNonZero = false;
+  std::int64_t decimalExponent = 0;  // of 0.DDDD
+
+  for (;;) {
+    const int c = reader.Peek();
+    if (IsDecimalDigit(c)) {
+      anyDigit = true;
+      if (!seenNonZero && c == '0') {
+        if (seenPoint)
+          --decimalExponent;
+      } else {
+        seenNonZero = true;
+        if (!seenPoint)
+          ++decimalExponent;
+        if (significandLength < kMaxSignificantDigits) {
+          significand[significandLength++] = static_cast<char>(c);
+        } else if (c != '0') {
+          truncatedNonZero = true;
+        }
+      }
+    } else if (c == '.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+    reader.Advance();
+  }
+  if (!anyDigit)
+    return 0.0;
+
+  decimalExponent += ReadOptionalExponent(reader);
+  const double zero = negative ? -0.0 : 0.0;
+  if (!seenNonZero || decimalExponent < kUnderflowDecimalExponent)
+    return zero;
+  if (decimalExponent > kOverflowDecimalExponent) {
+    throw EvaluationError(EvaluationError::Kind::Overflow);
+  }
+  if (truncatedNonZero)
+    significand[significandLength++] = '1';
+
+  // "-0." + digits + "e" + exponent
+  char canonical[3 + kMaxSignificantDigits + 1 + 1 + 8];
+  char* out = canonical;
+  if (negative)
+    *out++ = '-';
+  *out++ = '0';
+  *out++ = '.';
+  std::memcpy(out, significand, significandLength);
+  out += significandLength;
+  *out++ = 'e';
+  out = std::to_chars(out, std::end(canonical), decimalExponent).ptr;
+
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(canonical, out, value);
+  if (error == std::errc::result_out_of_range) {
+    if (decimalExponent > 0)
+      throw EvaluationError(EvaluationError::Kind::Overflow);
+    return zero;
+  }
+  return value;
+}
+
+}  // namespace
+
+EvaluationError::EvaluationError(Kind kind)
+    : std::runtime_error(kind == Kind::DivisionByZero ? "division by zero" : "overflow"),
+      kind_(kind) {}
+
+double ParseLeadingNumber(std::string_view text) {
+  StrippedReader reader(text);
+  if (reader.Peek() == '&') {
+    reader.Advance();
+    switch (reader.Peek()) {
+      case 'H':
+      case 'h':
+        reader.Advance();
+        return ReadRadixNumber(reader, 16, HexDigitValue);
+      case 'O':
+      case 'o':
+        reader.Advance();
+        return ReadRadixNumber(reader, 8, OctalDigitValue);
+      default:
+        return 0.0;
+    }
+  }
+  return ReadDecimalNumber(reader);
+}
+
+double RoundToHundredths(double value) {
+  const double scaled = value * 100.0;
+  if (!std::isfinite(scaled))
+    return value;
+  return std::nearbyint(scaled) / 100.0;
+}
+
+std::string FormatResult(double value) {
+  if (!std::isfinite(value)) {
+    return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+  }
+
+  constexpr int kSignificantDigits = 15;
+  // "-d.ddddddddddddddde-308"
+  char scientific[32];
+  const auto written = std::to_chars(std::begin(scientific), std::end(scientific), value,
+                                     std::chars_format::scientific, kSignificantDigits - 1);
+  const char* cursor = scientific;
+  const bool negative = *cursor == '-';
+  if (negative)
+    ++cursor;
+
+  char digits[kSignificantDigits];
+  digits[0] = *cursor++;
+  ++cursor;  // the point
+  for (int i = 1; i < kSignificantDigits; ++i)
+    digits[i] = *cursor++;
+  ++cursor;  // 'e'
+  int exponent = 0;
+  std::from_chars(*cursor == '+' ? cursor + 1 : cursor, written.ptr, exponent);
+
+  int significantCount = kSignificantDigits;
+  while (significantCount > 1 && digits[significantCount - 1] == '0')
+    --significantCount;
+  const bool isZero = significantCount == 1 && digits[0] == '0';
+  if (isZero)
+    exponent = 0;
+
+  const char* separator = std::localeconv()->decimal_point;
+  if (separator == nullptr || *separator == '\0')
+    separator = ".";
+  const std::size_t separatorLength = std::strlen(separator);
+
+  std::string text;
+  text.reserve(kSignificantDigits + 12 + separatorLength);
+  if (negative && !isZero)
+    text += '-';
+
+  if (exponent >= -4 && exponent < kSignificantDigits) {
+    if (exponent >= 0) {
+      text.append(digits, static_cast<std::size_t>(exponent) + 1);
+      if (significantCount > exponent + 1) {
+        text.append(separator, separatorLength);
+        text.append(digits + exponent + 1,
+                    static_cast<std::size_t>(significantCount - exponent - 1));
+      }
+    } else {
+      text += '0';
+      text.append(separator, separatorLength);
+      text.append(static_cast<std::size_t>(-exponent - 1), '0');
+      text.append(digits, static_cast<std::size_t>(significantCount));
+    }
+  } else {
+    text += digits[0];
+    if (significantCount > 1) {
+      text.append(separator, separatorLength);
+      text.append(digits + 1, static_cast<std::size_t>(significantCount - 1));
+    }
+    text += 'E';
+    text += exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10)
+      text += '0';
+    char exponentDigits[8];
+    const auto exponentEnd =
+        std::to_chars(std::begin(exponentDigits), std::end(exponentDigits), magnitude).ptr;
+    text.append(exponentDigits, exponentEnd);
+  }
+  return text;
+}
+
+std::string EvaluateAngleFunction(AngleFunction function, std::string_view angleText) {
+  const double degrees = ParseLeadingNumber(angleText);
+  const double product = degrees * kConversionPi;
+  if (!std::isfinite(product))
+    throw EvaluationError(EvaluationError::Kind::Overflow);
+  const double radians = product / kDegreesPerHalfTurn;
+
+  double value = 0.0;
+  switch (function) {
+    case AngleFunction::Sin:
+      value = std::sin(radians);
+      break;
+    case AngleFunction::Cos:
+      value = std::cos(radians);
+      break;
+    case AngleFunction::Tg:
+      value = std::tan(radians);
+      break;
+    case AngleFunction::Ctg: {
+      const double tangent = std::tan(radians);
+      if (tangent == 0.0)
+        throw EvaluationError(EvaluationError::Kind::DivisionByZero);
+      value = 1.0 / tangent;
+      if (!std::isfinite(value))
+        throw EvaluationError(EvaluationError::Kind::Overflow);
+      break;
+    }
+  }
+  return FormatResult(RoundToHundredths(value));
+}
+
+}  // namespace vesk

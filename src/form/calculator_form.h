@@ -1,0 +1,48 @@
+// The state and event handlers of the calculator window, kept apart from any
+// widget toolkit. The window forwards its events here and shows the state.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "evaluation/angle_evaluation.h"
+
+namespace vesk {
+
+// Options, fields and functions are numbered 1 to 4: option k selects the
+// function of row k (SIN, COS, TG, CTG), whose angle is typed into field k.
+class CalculatorForm {
+ public:
+  static constexpr int kOptionCount = 4;
+
+  // The function tied to option k. Throws std::out_of_range for k outside 1..4.
+  static AngleFunction FunctionOfOption(int k);
+
+  // Run once when the window is loaded, before it is first shown.
+  void OnLoad();
+  // Run after option k has become the selected option.
+  void OnOptionClick(int k);
+  // Run when "OBLICZ" is pressed. Lets EvaluationError through, with the
+  // result caption left unchanged.
+  void OnComputeClick();
+
+  // The user's typing and selecting. Throw std::out_of_range for k outside 1..4.
+  void SetFieldText(int k, std::string text);
+  void SetSelectedOption(int k);
+
+  const std::string& FieldText(int k) const;
+  bool IsFieldEnabled(int k) const;
+  int SelectedOption() const noexcept { return selectedOption_; }
+  const std::string& ResultCaption() const noexcept { return resultCaption_; }
+
+ private:
+  static std::size_t IndexOf(int k);
+  void EnableOnlyField(int k);
+
+  int selectedOption_ = 1;
+  std::array<std::string, kOptionCount> fieldTexts_{};
+  std::array<bool, kOptionCount> fieldEnabled_{true, true, true, true};
+  std::string resultCaption_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,324 @@
+#include "evaluation/angle_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <string>
+
+namespace vesk {
+namespace {
+
+using Kind = EvaluationError::Kind;
+
+const char* NameOf(AngleFunction function) {
+  switch (function) {
+    case AngleFunction::Sin:
+      return "Sin";
+    case AngleFunction::Cos:
+      return "Cos";
+    case AngleFunction::Tg:
+      return "Tg";
+    case AngleFunction::Ctg:
+      return "Ctg";
+  }
+  return "?";
+}
+
+// Runs `call` and returns the kind of EvaluationError it raised; fails the
+// test when it raises nothing.
+template <typename Call>
+Kind ExpectEvaluationError(Call call) {
+  try {
+    call();
+  } catch (const EvaluationError& error) {
+    return error.kind();
+  }
+  ADD_FAILURE() << "no EvaluationError raised";
+  return Kind::Overflow;
+}
+
+struct ResultCase {
+  AngleFunction function;
+  std::string angleText;
+  std::string expected;
+};
+
+TEST(EvaluateAngleFunction, GivesTheResultTextsOfTheReferenceAngles) {
+  const ResultCase cases[] = {
+      {AngleFunction::Sin, "30", "0.5"},     {AngleFunction::Sin, "45", "0.71"},
+      {AngleFunction::Sin, "180", "0"},      {AngleFunction::Sin, "360", "0"},
+      {AngleFunction::Sin, "-30", "-0.5"},   {AngleFunction::Cos, "90", "0"},
+      {AngleFunction::Cos, "", "1"},         {AngleFunction::Tg, "45", "1"},
+      {AngleFunction::Tg, "60", "1.73"},     {AngleFunction::Tg, "89", "57.29"},
+      {AngleFunction::Ctg, "0.5", "114.59"}, {AngleFunction::Ctg, "90", "0"},
+      {AngleFunction::Sin, "", "0"},         {AngleFunction::Tg, "", "0"},
+      {AngleFunction::Cos, "60", "0.5"},     {AngleFunction::Cos, "180", "-1"},
+      {AngleFunction::Tg, "-45", "-1"},      {AngleFunction::Ctg, "45", "1"},
+      {AngleFunction::Sin, "90", "1"},       {AngleFunction::Sin, "-0", "0"},
+      {AngleFunction::Sin, "-0.1", "0"},     {AngleFunction::Cos, "1E5", "0.17"},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(EvaluateAngleFunction(testCase.function, testCase.angleText), testCase.expected)
+        << NameOf(testCase.function) << " of \"" << testCase.angleText << "\"";
+  }
+}
+
+TEST(EvaluateAngleFunction, ReadsOnlyTheLeadingNumberOfTheText) {
+  for (const char* text : {"30", "3 0", "30abc", "30,5", "&H1E", "&h1e", " 3\t0\n", "30°", "3e1",
+                           "0.3D2", "&O36", "+30", "30.", "30.0.0"}) {
+    EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Sin, text), "0.5") << '"' << text << '"';
+  }
+  EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Sin, "- 30"), "-0.5");
+}
+
+TEST(EvaluateAngleFunction, GivesLargeFiniteResultsNearThePolesOfTheTangent) {
+  // The conversion constant lies below pi, so these never land on a pole.
+  const std::string tangentOf90 = EvaluateAngleFunction(AngleFunction::Tg, "90");
+  EXPECT_TRUE(std::regex_match(tangentOf90, std::regex("6189[0-9]{11}"))) << tangentOf90;
+  const std::string cotangentOf180 = EvaluateAngleFunction(AngleFunction::Ctg, "180");
+  EXPECT_TRUE(std::regex_match(cotangentOf180, std::regex("-3094[0-9]{11}"))) << cotangentOf180;
+  const std::string cotangentOfTiny = EvaluateAngleFunction(AngleFunction::Ctg, "1E-300");
+  EXPECT_TRUE(std::regex_match(cotangentOfTiny, std::regex(R"(5\.7295779513082[0-9]E\+301)")))
+      << cotangentOfTiny;
+}
+
+TEST(EvaluateAngleFunction, RaisesDivisionByZeroForTheCotangentOfZero) {
+  for (const char* text : {"", "0", "0.0", "-0", "abc", ",5", "-", "+", ".", "&", "&H", "&O0",
+                           "-&H1E", "0E999999", "1E-400", "\n\t "}) {
+    EXPECT_EQ(ExpectEvaluationError([&] { EvaluateAngleFunction(AngleFunction::Ctg, text); }),
+              Kind::DivisionByZero)
+        << '"' << text << '"';
+  }
+}
+
+TEST(EvaluateAngleFunction, RaisesOverflowBeyondTheDoubleRange) {
+  const ResultCase cases[] = {
+      {AngleFunction::Sin, "1E309", ""},        // the number itself
+      {AngleFunction::Cos, "-1.8E308", ""},     // the number itself
+      {AngleFunction::Sin, "6E307", ""},        // the product with the constant
+      {AngleFunction::Tg, "-5.73E307", ""},     // the product with the constant
+      {AngleFunction::Ctg, "1E-307", ""},       // the reciprocal of the tangent
+      {AngleFunction::Ctg, "-3E-310", ""},      // the reciprocal of the tangent
+      {AngleFunction::Sin, "&H100000000", ""},  // beyond 32 bits
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(ExpectEvaluationError(
+                  [&] { EvaluateAngleFunction(testCase.function, testCase.angleText); }),
+              Kind::Overflow)
+        << NameOf(testCase.function) << " of \"" << testCase.angleText << "\"";
+  }
+  // Just inside the range of the product, and a tiny angle whose cotangent is finite.
+  EXPECT_NO_THROW(EvaluateAngleFunction(AngleFunction::Sin, "5.7E307"));
+  EXPECT_NO_THROW(EvaluateAngleFunction(AngleFunction::Ctg, "1E-306"));
+}
+
+struct ParseCase {
+  std::string text;
+  double expected;
+};
+
+TEST(ParseLeadingNumber, ReadsTheLongestLeadingNumber) {
+  const ParseCase cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {",5", 0},
+      {"-", 0},
+      {"+", 0},
+      {".", 0},
+      {"-.", 0},
+      {"--5", 0},
+      {"$5", 0},
+      {"e5", 0},
+      {".e5", 0},
+      {"30", 30},
+      {"+30", 30},
+      {"-30", -30},
+      {"- 30", -30},
+      {"3 0", 30},
+      {"3\t0\n", 30},
+      {"30abc", 30},
+      {"30,5", 30},
+      {"1,000", 1},
+      {"5%", 5},
+      {"1.2.3", 1.2},
+      {".5", 0.5},
+      {"5.", 5},
+      {"-.5", -0.5},
+      {"1E2", 100},
+      {"1e2", 100},
+      {"1d2", 100},
+      {"1D2", 100},
+      {"1E+2", 100},
+      {"1E-2", 0.01},
+      {"1 E - 2", 0.01},
+      {"5.E1", 50},
+      {".5e1", 5},
+      {"1E", 1},
+      {"1E+", 1},
+      {"1Ex", 1},
+      {"2D-", 2},
+      {"1E2.5", 100},
+      {"1E2E3", 100},
+      {"0.1", 0.1},
+      {"007", 7},
+      {"1e-2", 0.01},
+      {"\r30", 0},
+      {"&H1E", 30},
+      {"&h1e", 30},
+      {"& H 1 E", 30},
+      {"&HFFFF", -1},
+      {"&H8000", -32768},
+      {"&H7FFF", 32767},
+      {"&H10000", 65536},
+      {"&HFFFFFFFF", -1},
+      {"&H80000000", -2147483648.0},
+      {"&H0000FFFF", -1},
+      {"&O17", 15},
+      {"&o177777", -1},
+      {"&O8", 0},
+      {"&H", 0},
+      {"&O", 0},
+      {"&X1", 0},
+      {"-&H1E", 0},
+      {"+&H1E", 0},
+      {"&H1G", 1},
+      {"&H1.5", 1},
+      {"0.3D2", 30},
+      {"１", 0},
+      {"٣", 0},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(ParseLeadingNumber(testCase.text), testCase.expected) << '"' << testCase.text << '"';
+  }
+}
+
+TEST(ParseLeadingNumber, RoundsCorrectlyToTheNearestDouble) {
+  // 2^53 + 1 lies halfway between two doubles: ties go to even ...
+  EXPECT_EQ(ParseLeadingNumber("9007199254740993"), 9007199254740992.0);
+  // ... but a nonzero digit far beyond the kept digits breaks the tie upward.
+  EXPECT_EQ(ParseLeadingNumber("9007199254740993." + std::string(5000, '0') + "1"),
+            9007199254740994.0);
+  EXPECT_EQ(ParseLeadingNumber("3.14159265358979"), 3.14159265358979);
+  EXPECT_EQ(ParseLeadingNumber("1.7976931348623157E308"), std::numeric_limits<double>::max());
+  EXPECT_EQ(ParseLeadingNumber("4.9406564584124654E-324"),
+            std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(ParseLeadingNumber("2.2250738585072014E-308"), std::numeric_limits<double>::min());
+  // Too small for a double: zero with its sign, not a failure.
+  EXPECT_EQ(ParseLeadingNumber("1E-400"), 0.0);
+  EXPECT_TRUE(std::signbit(ParseLeadingNumber("-1E-400")));
+  EXPECT_EQ(ParseLeadingNumber("1E-99999999999999999999999"), 0.0);
+  EXPECT_EQ(ParseLeadingNumber("0E99999999999999999999999"), 0.0);
+  // Leading zeros and the exponent balance out.
+  EXPECT_EQ(ParseLeadingNumber("0." + std::string(400, '0') + "1E401"), 1.0);
+  EXPECT_EQ(ParseLeadingNumber("1" + std::string(400, '0') + "E-400"), 1.0);
+}
+
+TEST(ParseLeadingNumber, RaisesOverflowForNumbersBeyondTheDoubleRange) {
+  const std::string tooLarge[] = {
+      "1.7976931348623159E308", "-1E309",        "1E99999999999999999999",   "&H100000000",
+      "&HFFFFFFFFFFFFFFFFFFFF", "&O40000000000", "1" + std::string(309, '0')};
+  for (const std::string& text : tooLarge) {
+    EXPECT_EQ(ExpectEvaluationError([&] { ParseLeadingNumber(text); }), Kind::Overflow)
+        << text.substr(0, 40);
+  }
+}
+
+TEST(ParseLeadingNumber, TakesInputOfAnySizeAndContent) {
+  const std::size_t megabyte = 1 << 20;
+  EXPECT_EQ(ParseLeadingNumber(std::string(megabyte, ' ') + "30"), 30);
+  EXPECT_EQ(ParseLeadingNumber(std::string(megabyte, '0') + "30"), 30);
+  EXPECT_EQ(ParseLeadingNumber("0." + std::string(megabyte, '0') + "1E1048577"), 1);
+  EXPECT_EQ(ParseLeadingNumber("30" + std::string(megabyte, 'x')), 30);
+  EXPECT_EQ(ParseLeadingNumber("&H" + std::string(megabyte, '0') + "1E"), 30);
+  EXPECT_EQ(ExpectEvaluationError([&] { ParseLeadingNumber(std::string(megabyte, '9')); }),
+            Kind::Overflow);
+  EXPECT_EQ(ParseLeadingNumber(std::string("30\0"
+                                           "5",
+                                           4)),
+            30);
+  EXPECT_EQ(ParseLeadingNumber(std::string("\0"
+                                           "30",
+                                           3)),
+            0);
+  EXPECT_EQ(ParseLeadingNumber("3\x80\xff"
+                               "0"),
+            3);
+  EXPECT_EQ(ParseLeadingNumber("\xc3\x28"
+                               "30"),
+            0);
+  EXPECT_EQ(ParseLeadingNumber("\x1b[31m30"), 0);
+}
+
+TEST(RoundToHundredths, RoundsHalfwayCasesToTheEvenHundredth) {
+  const double max = std::numeric_limits<double>::max();
+  const std::pair<double, double> cases[] = {
+      {0.125, 0.12},   {0.375, 0.38}, {0.49999999999999994, 0.5}, {1.6e-15, 0},   {0.005, 0},
+      {2.675, 2.67},  // 2.675 is stored just below
+      {-0.125, -0.12}, {-1.005, -1},  {57.28996163075943, 57.29}, {1e300, 1e300}, {2e306, 2e306},
+      {max, max},      {-max, -max},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(RoundToHundredths(value), expected) << value;
+  }
+  EXPECT_TRUE(std::signbit(RoundToHundredths(-0.001)));
+}
+
+TEST(FormatResult, WritesFifteenSignificantDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {1, "1"},
+      {0.5, "0.5"},
+      {-0.5, "-0.5"},
+      {0, "0"},
+      {-0.0, "0"},
+      {0.1 + 0.2, "0.3"},
+      {-1234.5, "-1234.5"},
+      {114.59, "114.59"},
+      {1e14, "100000000000000"},
+      {123456789012345.67, "123456789012346"},
+      {999999999999999.4, "999999999999999"},
+      {999999999999999.9, "1E+15"},
+      {1e15, "1E+15"},
+      {-1.5e16, "-1.5E+16"},
+      {1e100, "1E+100"},
+      {0.0001, "0.0001"},
+      {0.00012345, "0.00012345"},
+      {0.00001, "1E-05"},
+      {-1.5e-7, "-1.5E-07"},
+      {1.2345678901234567e-300, "1.23456789012346E-300"},
+      {std::numeric_limits<double>::max(), "1.79769313486232E+308"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(FormatResult(value), expected) << value;
+  }
+}
+
+// Switches the process to a Polish locale, whose decimal separator is a comma.
+class DecimalCommaLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::setlocale(LC_ALL, "pl_PL.UTF-8"), nullptr)
+        << "the pl_PL.UTF-8 locale is missing (tools/deps.sh generates it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(DecimalCommaLocale, WritesTheCommaAndReadsOnlyThePeriod) {
+  EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Sin, "45"), "0,71");
+  EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Ctg, "0.5"), "114,59");
+  EXPECT_EQ(ExpectEvaluationError([] { EvaluateAngleFunction(AngleFunction::Ctg, "0,5"); }),
+            Kind::DivisionByZero);
+  EXPECT_EQ(ParseLeadingNumber("1.5"), 1.5);
+  EXPECT_EQ(ParseLeadingNumber("1,5"), 1);
+  EXPECT_EQ(FormatResult(-1.5e-7), "-1,5E-07");
+  // No digit grouping, although the locale has a thousands separator.
+  EXPECT_EQ(FormatResult(123456789012345.0), "123456789012345");
+  EXPECT_EQ(FormatResult(-1234.5), "-1234,5");
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,142 @@
+#include "form/calculator_form.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <stdexcept>
+
+namespace vesk {
+namespace {
+
+std::array<bool, 4> EnabledFields(const CalculatorForm& form) {
+  return {form.IsFieldEnabled(1), form.IsFieldEnabled(2), form.IsFieldEnabled(3),
+          form.IsFieldEnabled(4)};
+}
+
+// The window's part of a selection: the selection changes, then the handler runs.
+void Select(CalculatorForm& form, int k) {
+  form.SetSelectedOption(k);
+  form.OnOptionClick(k);
+}
+
+class LoadedForm : public ::testing::Test {
+ protected:
+  void SetUp() override { form.OnLoad(); }
+  CalculatorForm form;
+};
+
+TEST(CalculatorForm, StartsWithSinSelectedAndEverythingEmpty) {
+  CalculatorForm form;
+  EXPECT_EQ(form.SelectedOption(), 1);
+  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, true, true, true}));
+  form.OnLoad();
+  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(form.FieldText(k), "");
+  EXPECT_EQ(form.ResultCaption(), "");
+}
+
+TEST(CalculatorForm, LoadEnablesNothingWhenAnotherOptionIsSelected) {
+  CalculatorForm form;
+  form.SetSelectedOption(3);
+  form.OnLoad();
+  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, true, true, true}));
+}
+
+TEST(CalculatorForm, TiesEachOptionToItsFunction) {
+  EXPECT_EQ(CalculatorForm::FunctionOfOption(1), AngleFunction::Sin);
+  EXPECT_EQ(CalculatorForm::FunctionOfOption(2), AngleFunction::Cos);
+  EXPECT_EQ(CalculatorForm::FunctionOfOption(3), AngleFunction::Tg);
+  EXPECT_EQ(CalculatorForm::FunctionOfOption(4), AngleFunction::Ctg);
+}
+
+TEST_F(LoadedForm, SelectingAnOptionEnablesOnlyItsField) {
+  for (int k : {4, 2, 3, 1, 3}) {
+    Select(form, k);
+    std::array<bool, 4> expected{};
+    expected[k - 1] = true;
+    EXPECT_EQ(EnabledFields(form), expected) << "option " << k;
+    EXPECT_EQ(form.SelectedOption(), k);
+  }
+}
+
+TEST_F(LoadedForm, OptionClickForAnUnselectedOptionChangesNothing) {
+  form.OnOptionClick(3);
+  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
+  EXPECT_EQ(form.SelectedOption(), 1);
+}
+
+TEST_F(LoadedForm, ComputeEvaluatesTheSelectedFunctionOfItsOwnField) {
+  form.SetFieldText(1, "30");
+  form.SetFieldText(2, "60");
+  form.SetFieldText(3, "45");
+  form.SetFieldText(4, "89");
+  const std::array<const char*, 4> expected{"0.5", "0.5", "1", "0.02"};
+  for (int k = 1; k <= 4; ++k) {
+    Select(form, k);
+    form.OnComputeClick();
+    EXPECT_EQ(form.ResultCaption(), expected[k - 1]) << "option " << k;
+  }
+}
+
+TEST_F(LoadedForm, FollowsTheUsersSequenceAcrossFunctions) {
+  form.OnComputeClick();
+  EXPECT_EQ(form.ResultCaption(), "0");  // the sine of the empty field
+
+  form.SetFieldText(1, "30");
+  Select(form, 2);
+  EXPECT_FALSE(form.IsFieldEnabled(1));
+  EXPECT_EQ(form.FieldText(1), "30");
+  EXPECT_TRUE(form.IsFieldEnabled(2));
+  EXPECT_EQ(form.FieldText(2), "");
+  EXPECT_EQ(form.ResultCaption(), "0");  // selecting keeps the last result
+  form.OnComputeClick();
+  EXPECT_EQ(form.ResultCaption(), "1");  // the cosine of the empty field
+
+  Select(form, 1);
+  EXPECT_TRUE(form.IsFieldEnabled(1));
+  EXPECT_EQ(form.FieldText(1), "30");
+  form.OnComputeClick();
+  EXPECT_EQ(form.ResultCaption(), "0.5");
+
+  Select(form, 1);  // already selected: nothing changes
+  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
+  EXPECT_EQ(form.ResultCaption(), "0.5");
+}
+
+TEST_F(LoadedForm, AFailedComputeLeavesTheResultAndTheFieldsAsTheyWere) {
+  form.SetFieldText(1, "30");
+  form.OnComputeClick();
+  Select(form, 4);
+  try {
+    form.OnComputeClick();
+    FAIL() << "the cotangent of an empty field must fail";
+  } catch (const EvaluationError& error) {
+    EXPECT_EQ(error.kind(), EvaluationError::Kind::DivisionByZero);
+  }
+  EXPECT_EQ(form.ResultCaption(), "0.5");
+  EXPECT_EQ(form.FieldText(1), "30");
+  EXPECT_EQ(form.FieldText(4), "");
+  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{false, false, false, true}));
+
+  form.SetFieldText(4, "1E-307");
+  EXPECT_THROW(form.OnComputeClick(), EvaluationError);
+  EXPECT_EQ(form.ResultCaption(), "0.5");
+}
+
+TEST_F(LoadedForm, RejectsOptionNumbersOutsideOneToFour) {
+  for (int k : {0, 5, -1, INT_MIN, INT_MAX}) {
+    EXPECT_THROW(form.OnOptionClick(k), std::out_of_range) << k;
+    EXPECT_THROW(form.SetSelectedOption(k), std::out_of_range) << k;
+    EXPECT_THROW(form.SetFieldText(k, "1"), std::out_of_range) << k;
+    EXPECT_THROW(form.FieldText(k), std::out_of_range) << k;
+    EXPECT_THROW(form.IsFieldEnabled(k), std::out_of_range) << k;
+    EXPECT_THROW(CalculatorForm::FunctionOfOption(k), std::out_of_range) << k;
+  }
+  EXPECT_EQ(form.SelectedOption(), 1);
+  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
+}
+
+}  // namespace
+}  // namespace vesk
