@@ -255,10 +255,16 @@ TEST(ParseLeadingNumber, TakesInputOfAnySizeAndContent) {
 TEST(RoundToHundredths, RoundsHalfwayCasesToTheEvenHundredth) {
   const double max = std::numeric_limits<double>::max();
   const std::pair<double, double> cases[] = {
-      {0.125, 0.12},   {0.375, 0.38}, {0.49999999999999994, 0.5}, {1.6e-15, 0},   {0.005, 0},
-      {2.675, 2.67},  // 2.675 is stored just below
-      {-0.125, -0.12}, {-1.005, -1},  {57.28996163075943, 57.29}, {1e300, 1e300}, {2e306, 2e306},
-      {max, max},      {-max, -max},
+      {0.125, 0.12},   {0.375, 0.38},
+      {-0.125, -0.12}, {0.49999999999999994, 0.5},
+      {1.6e-15, 0},    {57.28996163075943, 57.29},
+      {0.005, 0},      // scaled, it rounds to exactly 0.5, and 0 is even
+      {2.675, 2.68},   // scaled, it rounds to exactly 267.5, and 268 is even
+      {0.285, 0.28},   // scaled, it stays below 28.5
+      {-1.005, -1},    // scaled, it stays above -100.5
+      {1e300, 1e300},  // too large to scale: already whole
+      {2e306, 2e306},  {max, max},
+      {-max, -max},
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(RoundToHundredths(value), expected) << value;
