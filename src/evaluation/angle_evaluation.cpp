@@ -65,12 +65,9 @@ class StrippedReader {
 };
 
 int HexDigitValue(int c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
@@ -84,12 +81,10 @@ double ReadRadixNumber(StrippedReader& reader, unsigned radix, int (*digitValue)
   std::uint64_t value = 0;
   for (int digit = digitValue(reader.Peek()); digit >= 0; digit = digitValue(reader.Peek())) {
     value = value * radix + static_cast<unsigned>(digit);
-    if (value > 0xFFFF'FFFFu)
-      throw EvaluationError(EvaluationError::Kind::Overflow);
+    if (value > 0xFFFF'FFFFu) throw EvaluationError(EvaluationError::Kind::Overflow);
     reader.Advance();
   }
-  if (value <= 0xFFFFu)
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  if (value <= 0xFFFFu) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
@@ -107,8 +102,7 @@ std::int64_t ReadExponentDigits(StrippedReader& reader) {
 // without digits after it is not part of the number and is left unread.
 std::int64_t ReadOptionalExponent(StrippedReader& reader) {
   const int letter = reader.Peek();
-  if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd')
-    return 0;
+  if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return 0;
   StrippedReader lookahead = reader;
   lookahead.Advance();
   bool negative = false;
@@ -116,8 +110,7 @@ std::int64_t ReadOptionalExponent(StrippedReader& reader) {
     negative = lookahead.Peek() == '-';
     lookahead.Advance();
   }
-  if (!IsDecimalDigit(lookahead.Peek()))
-    return 0;
+  if (!IsDecimalDigit(lookahead.Peek())) return 0;
   reader = lookahead;
   const std::int64_t magnitude = ReadExponentDigits(reader);
   return negative ? -magnitude : magnitude;
@@ -147,12 +140,10 @@ double ReadDecimalNumber(StrippedReader& reader) {
     if (IsDecimalDigit(c)) {
       anyDigit = true;
       if (!seenNonZero && c == '0') {
-        if (seenPoint)
-          --decimalExponent;
+        if (seenPoint) --decimalExponent;
       } else {
         seenNonZero = true;
-        if (!seenPoint)
-          ++decimalExponent;
+        if (!seenPoint) ++decimalExponent;
         if (significandLength < kMaxSignificantDigits) {
           significand[significandLength++] = static_cast<char>(c);
         } else if (c != '0') {
@@ -166,24 +157,20 @@ double ReadDecimalNumber(StrippedReader& reader) {
     }
     reader.Advance();
   }
-  if (!anyDigit)
-    return 0.0;
+  if (!anyDigit) return 0.0;
 
   decimalExponent += ReadOptionalExponent(reader);
   const double zero = negative ? -0.0 : 0.0;
-  if (!seenNonZero || decimalExponent < kUnderflowDecimalExponent)
-    return zero;
+  if (!seenNonZero || decimalExponent < kUnderflowDecimalExponent) return zero;
   if (decimalExponent > kOverflowDecimalExponent) {
     throw EvaluationError(EvaluationError::Kind::Overflow);
   }
-  if (truncatedNonZero)
-    significand[significandLength++] = '1';
+  if (truncatedNonZero) significand[significandLength++] = '1';
 
   // "-0." + digits + "e" + exponent
   char canonical[3 + kMaxSignificantDigits + 1 + 1 + 8];
   char* out = canonical;
-  if (negative)
-    *out++ = '-';
+  if (negative) *out++ = '-';
   *out++ = '0';
   *out++ = '.';
   std::memcpy(out, significand, significandLength);
@@ -194,8 +181,7 @@ double ReadDecimalNumber(StrippedReader& reader) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(canonical, out, value);
   if (error == std::errc::result_out_of_range) {
-    if (decimalExponent > 0)
-      throw EvaluationError(EvaluationError::Kind::Overflow);
+    if (decimalExponent > 0) throw EvaluationError(EvaluationError::Kind::Overflow);
     return zero;
   }
   return value;
@@ -229,8 +215,7 @@ double ParseLeadingNumber(std::string_view text) {
 
 double RoundToHundredths(double value) {
   const double scaled = value * 100.0;
-  if (!std::isfinite(scaled))
-    return value;
+  if (!std::isfinite(scaled)) return value;
   return std::nearbyint(scaled) / 100.0;
 }
 
@@ -246,8 +231,7 @@ std::string FormatResult(double value) {
                                      std::chars_format::scientific, kSignificantDigits - 1);
   const char* cursor = scientific;
   const bool negative = *cursor == '-';
-  if (negative)
-    ++cursor;
+  if (negative) ++cursor;
 
   char digits[kSignificantDigits];
   digits[0] = *cursor++;
@@ -262,57 +246,60 @@ std::string FormatResult(double value) {
   while (significantCount > 1 && digits[significantCount - 1] == '0')
     --significantCount;
   const bool isZero = significantCount == 1 && digits[0] == '0';
-  if (isZero)
-    exponent = 0;
+  if (isZero) exponent = 0;
 
+  // Built on the stack so that the only allocation is the result itself, and
+  // none at all for results short enough for the string's inline buffer.
+  constexpr std::size_t kMaxSeparatorLength = 8;
   const char* separator = std::localeconv()->decimal_point;
-  if (separator == nullptr || *separator == '\0')
+  std::size_t separatorLength = separator == nullptr ? 0 : std::strlen(separator);
+  if (separatorLength == 0 || separatorLength > kMaxSeparatorLength) {
     separator = ".";
-  const std::size_t separatorLength = std::strlen(separator);
+    separatorLength = 1;
+  }
+  // Longest: "-0." + "000" + 15 digits, or "-d." + 14 digits + "E-324".
+  char text[1 + 1 + kMaxSeparatorLength + 3 + kSignificantDigits + 8];
+  char* out = text;
+  const auto put = [&out](const char* from, std::size_t count) {
+    std::memcpy(out, from, count);
+    out += count;
+  };
 
-  std::string text;
-  text.reserve(kSignificantDigits + 12 + separatorLength);
-  if (negative && !isZero)
-    text += '-';
-
+  if (negative && !isZero) *out++ = '-';
   if (exponent >= -4 && exponent < kSignificantDigits) {
     if (exponent >= 0) {
-      text.append(digits, static_cast<std::size_t>(exponent) + 1);
-      if (significantCount > exponent + 1) {
-        text.append(separator, separatorLength);
-        text.append(digits + exponent + 1,
-                    static_cast<std::size_t>(significantCount - exponent - 1));
+      const int integerDigits = exponent + 1;
+      put(digits, static_cast<std::size_t>(integerDigits));
+      if (significantCount > integerDigits) {
+        put(separator, separatorLength);
+        put(digits + integerDigits, static_cast<std::size_t>(significantCount - integerDigits));
       }
     } else {
-      text += '0';
-      text.append(separator, separatorLength);
-      text.append(static_cast<std::size_t>(-exponent - 1), '0');
-      text.append(digits, static_cast<std::size_t>(significantCount));
+      *out++ = '0';
+      put(separator, separatorLength);
+      for (int zeros = -exponent - 1; zeros > 0; --zeros)
+        *out++ = '0';
+      put(digits, static_cast<std::size_t>(significantCount));
     }
   } else {
-    text += digits[0];
+    *out++ = digits[0];
     if (significantCount > 1) {
-      text.append(separator, separatorLength);
-      text.append(digits + 1, static_cast<std::size_t>(significantCount - 1));
+      put(separator, separatorLength);
+      put(digits + 1, static_cast<std::size_t>(significantCount - 1));
     }
-    text += 'E';
-    text += exponent < 0 ? '-' : '+';
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
     const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10)
-      text += '0';
-    char exponentDigits[8];
-    const auto exponentEnd =
-        std::to_chars(std::begin(exponentDigits), std::end(exponentDigits), magnitude).ptr;
-    text.append(exponentDigits, exponentEnd);
+    if (magnitude < 10) *out++ = '0';
+    out = std::to_chars(out, std::end(text), magnitude).ptr;
   }
-  return text;
+  return std::string(text, out);
 }
 
 std::string EvaluateAngleFunction(AngleFunction function, std::string_view angleText) {
   const double degrees = ParseLeadingNumber(angleText);
   const double product = degrees * kConversionPi;
-  if (!std::isfinite(product))
-    throw EvaluationError(EvaluationError::Kind::Overflow);
+  if (!std::isfinite(product)) throw EvaluationError(EvaluationError::Kind::Overflow);
   const double radians = product / kDegreesPerHalfTurn;
 
   double value = 0.0;
@@ -328,11 +315,9 @@ std::string EvaluateAngleFunction(AngleFunction function, std::string_view angle
       break;
     case AngleFunction::Ctg: {
       const double tangent = std::tan(radians);
-      if (tangent == 0.0)
-        throw EvaluationError(EvaluationError::Kind::DivisionByZero);
+      if (tangent == 0.0) throw EvaluationError(EvaluationError::Kind::DivisionByZero);
       value = 1.0 / tangent;
-      if (!std::isfinite(value))
-        throw EvaluationError(EvaluationError::Kind::Overflow);
+      if (!std::isfinite(value)) throw EvaluationError(EvaluationError::Kind::Overflow);
       break;
     }
   }

@@ -25,14 +25,12 @@ void CalculatorForm::EnableOnlyField(int k) {
 }
 
 void CalculatorForm::OnLoad() {
-  if (selectedOption_ == 1)
-    EnableOnlyField(1);
+  if (selectedOption_ == 1) EnableOnlyField(1);
 }
 
 void CalculatorForm::OnOptionClick(int k) {
   IndexOf(k);
-  if (selectedOption_ == k)
-    EnableOnlyField(k);
+  if (selectedOption_ == k) EnableOnlyField(k);
 }
 
 void CalculatorForm::OnComputeClick() {
