@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds and runs every test on a fresh Debian machine: the whole CTest suite
+# once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a bounded fuzz run of the evaluation.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${VESK_JOBS:-$(nproc)}
+fuzz_seconds=${VESK_FUZZ_SECONDS:-60}
+
+bash tools/deps.sh
+
+echo "== Build and test"
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default
+
+echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize
+
+echo "== Fuzz the evaluation for ${fuzz_seconds} s"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+work_corpus=$(mktemp -d)
+trap 'rm -rf "$work_corpus"' EXIT
+# Any finding (crash, sanitizer report, failed check) ends libFuzzer non-zero.
+build-fuzz/fuzz/vesk_evaluation_fuzzer -max_total_time="$fuzz_seconds" -max_len=65536 \
+  -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$work_corpus" fuzz/corpus
+echo "Fuzz run clean"
