@@ -1,0 +1,291 @@
+#include "window/form1.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <limits>
+
+namespace vesk {
+
+namespace {
+
+// Places and sizes are kept in twips, as the layout was drawn; at 96 dpi 15
+// twips make a logical pixel and Qt's high-DPI scaling does the rest.
+constexpr int kTwipsPerPixel = 15;
+
+struct Place {
+  int left, top, width, height;
+  QRect Pixels() const {
+    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+                 height / kTwipsPerPixel);
+  }
+};
+
+constexpr std::array<Place, CalculatorForm::kOptionCount> kOptionPlaces{{
+    {840, 840, 975, 255},
+    {840, 1200, 975, 255},
+    {840, 1560, 855, 255},
+    {840, 1920, 855, 255},
+}};
+constexpr std::array<Place, CalculatorForm::kOptionCount> kFieldPlaces{{
+    {1920, 840, 615, 285},
+    {1920, 1200, 615, 285},
+    {1920, 1560, 615, 285},
+    {1920, 1920, 615, 285},
+}};
+constexpr Place kCommand1Place{1200, 2760, 2415, 735};
+constexpr Place kLabel5Place{4680, 2040, 1815, 495};
+constexpr Place kLabel6Place{4920, 1080, 1335, 735};
+
+const std::array<QString, CalculatorForm::kOptionCount> kOptionCaptions{
+    QStringLiteral("SIN"), QStringLiteral("COS"), QStringLiteral("TG"), QStringLiteral("CTG")};
+
+QFont LabelFont(qreal pointSize) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(pointSize);
+  font.setWeight(QFont::Bold);
+  font.setItalic(false);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  return font;
+}
+
+void ShowMessageBox(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+// A plain top-level QWidget is announced as a filler; screen readers expect
+// the program's window to be a frame named by its caption.
+QAccessibleInterface* Form1Accessible(const QString& className, QObject* object) {
+  if (object != nullptr && object->isWidgetType() &&
+      className == QLatin1String(Form1::staticMetaObject.className())) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  return nullptr;
+}
+
+bool IsPlainKey(const QKeyEvent* event) {
+  return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Enter on the focused button presses it, as Space does; the button is never
+// the window's default button.
+class CommandButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsPlainKey(event)) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+// The arrow keys move through the group in option order, wrapping around, and
+// select as they go. Only the selected button is a Tab stop; Qt's own rule
+// would make it the last focused one instead.
+class OptionButton : public QRadioButton {
+ public:
+  OptionButton(Form1* form, int k, const QString& text)
+      : QRadioButton(text, form), form_(form), k_(k) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (IsPlainKey(event)) {
+      switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+          form_->SelectOptionByKey(k_, false);
+          return;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+          form_->SelectOptionByKey(k_, true);
+          return;
+        default:
+          break;
+      }
+    }
+    QRadioButton::keyPressEvent(event);
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    QRadioButton::focusInEvent(event);
+    form_->UpdateOptionTabStops();
+  }
+
+ private:
+  Form1* form_;
+  int k_;
+};
+
+Form1::Form1(MessagePresenter presenter, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      presenter_(presenter ? std::move(presenter) : MessagePresenter(&ShowMessageBox)) {
+  static const bool accessibleInstalled = (QAccessible::installFactory(&Form1Accessible), true);
+  (void)accessibleInstalled;
+
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Vesk SIN COS TG CTG"));
+  setWindowIcon(ApplicationIcon(screen() != nullptr ? screen()->depth() : 32));
+  setFixedSize(kClientWidth, kClientHeight);
+
+  optionGroup_ = new QButtonGroup(this);
+  optionGroup_->setExclusive(true);
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+
+    auto* option = new OptionButton(this, k, kOptionCaptions[i]);
+    option->setObjectName(QStringLiteral("Option%1").arg(k));
+    option->setGeometry(kOptionPlaces[i].Pixels());
+    optionGroup_->addButton(option, k);
+    options_[i] = option;
+
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QStringLiteral("Text%1").arg(k));
+    field->setGeometry(kFieldPlaces[i].Pixels());
+    // QLineEdit stops at 32767 characters by default; the fields have no limit.
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setAccessibleName(QStringLiteral("Kąt dla %1 w stopniach").arg(kOptionCaptions[i]));
+    connect(field, &QLineEdit::textChanged, this,
+            [this, k](const QString& text) { FieldEdited(k, text); });
+    fields_[i] = field;
+  }
+  options_[0]->setChecked(true);
+  connect(optionGroup_, &QButtonGroup::idClicked, this, &Form1::OptionClicked);
+
+  command1_ = new CommandButton(QStringLiteral("OBLICZ"), this);
+  command1_->setObjectName(QStringLiteral("Command1"));
+  command1_->setGeometry(kCommand1Place.Pixels());
+  command1_->setAutoDefault(false);
+  command1_->setDefault(false);
+  connect(command1_, &QPushButton::clicked, this, &Form1::ComputeClicked);
+
+  label5_ = new QLabel(this);
+  label5_->setObjectName(QStringLiteral("Label5"));
+  label5_->setGeometry(kLabel5Place.Pixels());
+  label5_->setFixedSize(label5_->size());
+  label5_->setFont(LabelFont(20.25));
+  label5_->setTextFormat(Qt::PlainText);
+  label5_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label5_->setWordWrap(false);
+  // A result cut off at the edge can still be selected and copied whole, but
+  // the label never takes the keyboard focus.
+  label5_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label5_->setFocusPolicy(Qt::NoFocus);
+
+  label6_ = new QLabel(QStringLiteral("WYNIK"), this);
+  label6_->setObjectName(QStringLiteral("Label6"));
+  label6_->setGeometry(kLabel6Place.Pixels());
+  label6_->setFixedSize(label6_->size());
+  label6_->setFont(LabelFont(18));
+  label6_->setTextFormat(Qt::PlainText);
+  label6_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label6_->setWordWrap(false);
+  label6_->setFocusPolicy(Qt::NoFocus);
+
+  QWidget::setTabOrder(fields_[0], fields_[1]);
+  QWidget::setTabOrder(fields_[1], fields_[2]);
+  QWidget::setTabOrder(fields_[2], fields_[3]);
+  QWidget::setTabOrder(fields_[3], command1_);
+  QWidget::setTabOrder(command1_, options_[0]);
+  QWidget::setTabOrder(options_[0], options_[1]);
+  QWidget::setTabOrder(options_[1], options_[2]);
+  QWidget::setTabOrder(options_[2], options_[3]);
+
+  model_.OnLoad();
+  ShowModelState();
+  fields_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+Form1::~Form1() = default;
+
+QIcon Form1::ApplicationIcon(int screenDepth) {
+  QIcon icon;
+  if (screenDepth <= 1) {
+    icon.addFile(QStringLiteral(":/icons/vesk-32x32-2colors.xpm"), QSize(32, 32));
+  } else {
+    icon.addFile(QStringLiteral(":/icons/vesk-32x32-16colors.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/vesk-16x16-16colors.xpm"), QSize(16, 16));
+  }
+  return icon;
+}
+
+QString Form1::DivisionByZeroText() {
+  return QStringLiteral("Dzielenie przez zero.");
+}
+
+QString Form1::OverflowText() {
+  return QStringLiteral("Przepełnienie.");
+}
+
+void Form1::OptionClicked(int k) {
+  model_.SetSelectedOption(k);
+  model_.OnOptionClick(k);
+  ShowModelState();
+}
+
+void Form1::ComputeClicked() {
+  QString failure;
+  try {
+    model_.OnComputeClick();
+  } catch (const EvaluationError& error) {
+    failure = error.kind() == EvaluationError::Kind::DivisionByZero ? DivisionByZeroText()
+                                                                    : OverflowText();
+  }
+  ShowModelState();
+  // The message is shown outside the handler and the program carries on:
+  // one undefined cotangent must not throw away what is typed elsewhere.
+  if (!failure.isEmpty()) {
+    presenter_(this, windowTitle(), failure);
+  }
+}
+
+void Form1::FieldEdited(int k, const QString& text) {
+  model_.SetFieldText(k, text.toStdString());
+}
+
+void Form1::SelectOptionByKey(int k, bool forward) {
+  const int count = CalculatorForm::kOptionCount;
+  const int next = forward ? k % count + 1 : (k + count - 2) % count + 1;
+  QRadioButton* option = options_[static_cast<std::size_t>(next - 1)];
+  option->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  option->click();
+}
+
+void Form1::ShowModelState() {
+  options_[static_cast<std::size_t>(model_.SelectedOption() - 1)]->setChecked(true);
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
+    fields_[static_cast<std::size_t>(k - 1)]->setEnabled(model_.IsFieldEnabled(k));
+  }
+  const QString result = QString::fromStdString(model_.ResultCaption());
+  if (label5_->text() != result) {
+    label5_->setText(result);
+    label5_->setAccessibleName(result);
+  }
+  UpdateOptionTabStops();
+}
+
+void Form1::UpdateOptionTabStops() {
+  for (QRadioButton* option : options_) {
+    option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+}  // namespace vesk

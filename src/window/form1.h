@@ -1,0 +1,65 @@
+// The calculator's one window. It owns a CalculatorForm, forwards its widget
+// events to it and shows the model's state again after every operation.
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "form/calculator_form.h"
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace vesk {
+
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows a modal message about a failed computation. Injectable so that tests
+  // can see the message without a blocking dialog.
+  using MessagePresenter =
+      std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+
+  static constexpr int kClientWidth = 515;
+  static constexpr int kClientHeight = 303;
+
+  // Builds the controls, creates the model and runs OnLoad; the caller shows
+  // the window. Without a presenter, failures go to a modal QMessageBox.
+  explicit Form1(MessagePresenter presenter = {}, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  const CalculatorForm& model() const noexcept { return model_; }
+
+  // The application icon; a monochrome screen gets the two-colour image.
+  static QIcon ApplicationIcon(int screenDepth);
+
+  static QString DivisionByZeroText();
+  static QString OverflowText();
+
+ private:
+  void OptionClicked(int k);
+  void ComputeClicked();
+  void FieldEdited(int k, const QString& text);
+  void SelectOptionByKey(int k, bool forward);
+  void ShowModelState();
+  void UpdateOptionTabStops();
+
+  friend class OptionButton;
+
+  CalculatorForm model_;
+  MessagePresenter presenter_;
+  std::array<QRadioButton*, CalculatorForm::kOptionCount> options_{};
+  std::array<QLineEdit*, CalculatorForm::kOptionCount> fields_{};
+  QButtonGroup* optionGroup_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QLabel* label5_ = nullptr;
+  QLabel* label6_ = nullptr;
+};
+
+}  // namespace vesk
