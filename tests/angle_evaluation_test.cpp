@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <regex>
 #include <string>
 
@@ -299,6 +305,53 @@ TEST(FormatResult, WritesFifteenSignificantDigits) {
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(FormatResult(value), expected) << value;
+  }
+}
+
+// The significant digits (no trailing zeros) and the decimal exponent of the
+// first of them, as "DDD e X", read from either form of a result text or from
+// the C library's "%.14e".
+std::string DigitsOf(const std::string& text) {
+  std::string digits;
+  int exponent = -1;  // of the first significant digit, counted from the point
+  bool seenPoint = false;
+  std::size_t i = 0;
+  for (; i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) != 'E'; ++i) {
+    if (text[i] == '.') {
+      seenPoint = true;
+    } else if (text[i] != '-') {
+      const bool leadingZero = text[i] == '0' && digits.empty();
+      if (!leadingZero) digits += text[i];
+      if (leadingZero && seenPoint) --exponent;
+      if (!leadingZero && !seenPoint) ++exponent;
+    }
+  }
+  while (!digits.empty() && digits.back() == '0')
+    digits.pop_back();
+  if (digits.empty()) return "0";
+  if (i < text.size()) exponent += std::atoi(text.c_str() + i + 1);
+  return digits + " e " + std::to_string(exponent);
+}
+
+TEST(FormatResult, AgreesWithTheCLibraryRoundingToFifteenDigits) {
+  // Every kind of double: random bit patterns cover subnormals and all
+  // exponents, random hundredths cover the results of an evaluation.
+  std::mt19937_64 random(20261212);
+  for (int i = 0; i < 200000; ++i) {
+    double value = 0;
+    if (i % 2 == 0) {
+      const std::uint64_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) continue;
+    } else {
+      const auto hundredths = static_cast<std::int64_t>(random() >> (random() % 64));
+      value = static_cast<double>(hundredths) / 100.0 * (i % 4 == 1 ? -1 : 1);
+    }
+    char reference[40];
+    std::snprintf(reference, sizeof reference, "%.14e", value);
+    const std::string text = FormatResult(value);
+    ASSERT_EQ(DigitsOf(text), DigitsOf(reference)) << text << " for " << reference;
+    ASSERT_EQ(text[0] == '-', value < 0) << text << " for " << reference;
   }
 }
 

@@ -116,6 +116,27 @@ std::int64_t ReadOptionalExponent(StrippedReader& reader) {
   return negative ? -magnitude : magnitude;
 }
 
+// The common short numbers: with at most 15 significant digits the digits form
+// an integer that a double holds exactly, and so does a power of ten up to
+// 10^22; one multiplication or division of the two is then correctly rounded.
+bool TryExactConversion(const char* digits, std::size_t count, std::int64_t decimalExponent,
+                        double& value) {
+  static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::int64_t kLargestExactPower = 22;
+  if (count > 15) return false;
+  std::uint64_t integer = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    integer = integer * 10 + static_cast<unsigned>(digits[i] - '0');
+  // The digits stand for 0.DDD x 10^decimalExponent, that is DDD x 10^power.
+  const std::int64_t power = decimalExponent - static_cast<std::int64_t>(count);
+  if (power > kLargestExactPower || power < -kLargestExactPower) return false;
+  const double mantissa = static_cast<double>(integer);
+  value = power >= 0 ? mantissa * kExactPowersOfTen[power] : mantissa / kExactPowersOfTen[-power];
+  return true;
+}
+
 // Reads [sign] digits [. digits] [exponent] and converts it with correct
 // rounding. The digits are gathered as 0.DDDD x 10^exponent with leading zeros
 // dropped, so a text of any length is read in one pass and converted in
@@ -164,6 +185,10 @@ double ReadDecimalNumber(StrippedReader& reader) {
   if (!seenNonZero || decimalExponent < kUnderflowDecimalExponent) return zero;
   if (decimalExponent > kOverflowDecimalExponent) {
     throw EvaluationError(EvaluationError::Kind::Overflow);
+  }
+  if (double exact = 0.0;
+      TryExactConversion(significand, significandLength, decimalExponent, exact)) {
+    return negative ? -exact : exact;
   }
   if (truncatedNonZero) significand[significandLength++] = '1';
 
@@ -225,22 +250,36 @@ std::string FormatResult(double value) {
   }
 
   constexpr int kSignificantDigits = 15;
-  // "-d.ddddddddddddddde-308"
-  char scientific[32];
-  const auto written = std::to_chars(std::begin(scientific), std::end(scientific), value,
-                                     std::chars_format::scientific, kSignificantDigits - 1);
+  // The shortest text that reads back as `value` is also its rounding to 15
+  // significant digits whenever it has no more than 15 and `value` is normal
+  // (a normal double is finer than that grid), and it is quicker to find;
+  // otherwise round explicitly.
+  char scientific[32];  // "-d.dddddddddddddddde-308"
+  auto written = std::to_chars(std::begin(scientific), std::end(scientific), value,
+                               std::chars_format::scientific);
+  const char* mantissa = scientific + (scientific[0] == '-');
+  const std::ptrdiff_t mantissaLength =
+      std::find(mantissa, static_cast<const char*>(written.ptr), 'e') - mantissa;
+  const std::ptrdiff_t shortestDigits = mantissaLength > 1 ? mantissaLength - 1 : 1;  // "d.ddd"
+  if (shortestDigits > kSignificantDigits || (value != 0.0 && !std::isnormal(value))) {
+    written = std::to_chars(std::begin(scientific), std::end(scientific), value,
+                            std::chars_format::scientific, kSignificantDigits - 1);
+  }
+
   const char* cursor = scientific;
   const bool negative = *cursor == '-';
   if (negative) ++cursor;
-
   char digits[kSignificantDigits];
-  digits[0] = *cursor++;
-  ++cursor;  // the point
-  for (int i = 1; i < kSignificantDigits; ++i)
-    digits[i] = *cursor++;
+  std::fill(std::begin(digits), std::end(digits), '0');
+  for (int count = 0; *cursor != 'e' && count < kSignificantDigits; ++cursor) {
+    if (*cursor != '.') digits[count++] = *cursor;
+  }
   ++cursor;  // 'e'
+  const bool negativeExponent = *cursor++ == '-';
   int exponent = 0;
-  std::from_chars(*cursor == '+' ? cursor + 1 : cursor, written.ptr, exponent);
+  while (cursor < written.ptr)
+    exponent = exponent * 10 + (*cursor++ - '0');
+  if (negativeExponent) exponent = -exponent;
 
   int significantCount = kSignificantDigits;
   while (significantCount > 1 && digits[significantCount - 1] == '0')
