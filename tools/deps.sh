@@ -14,8 +14,8 @@ packages=(
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-x11
   # locales for the decimal-comma runs
   locales
-  # packaging and its checks
-  dpkg-dev file fakeroot lintian desktop-file-utils appstream
+  # packaging and its checks (rsvg-convert remakes the 48x48 icon from the SVG)
+  dpkg-dev file fakeroot lintian desktop-file-utils appstream librsvg2-bin
 )
 
 as_root() {

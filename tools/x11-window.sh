@@ -1,0 +1,93 @@
+# Helpers for scripts that drive the calculator's window in an X server
+# (Xvfb, no window manager). Source it; needs xdotool, x11-utils and python3.
+
+# x11_wait_for_window PID CAPTION SECONDS: prints the id of the first viewable
+# window of process PID whose name is exactly CAPTION; fails after SECONDS or
+# as soon as the process has ended.
+x11_wait_for_window() {
+  local pid=$1 caption=$2 seconds=$3 deadline id
+  deadline=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      if [ "$(x11_window_caption "$id")" = "$caption" ]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# x11_window_caption ID: the window's UTF-8 title (_NET_WM_NAME).
+x11_window_caption() {
+  xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null |
+    sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
+# x11_window_class ID: the class half of WM_CLASS, which a launcher matches
+# against a desktop entry's StartupWMClass.
+x11_window_class() {
+  xprop -id "$1" -notype WM_CLASS 2>/dev/null |
+    sed -n 's/^WM_CLASS = "[^"]*", "\(.*\)"$/\1/p'
+}
+
+# x11_close_window ID: asks the window to close as a window manager's close
+# button does, with a WM_DELETE_WINDOW message; the program ends by itself.
+# (xdotool's windowclose destroys the window under the program instead.)
+x11_close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, ctypes.util, sys
+
+x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                           ctypes.c_long, ctypes.POINTER(Event)]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1], 0)
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.xclient.data[1] = 0  # CurrentTime
+sent = x11.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+sys.exit(0 if sent else "XSendEvent failed")
+PY
+}
+
+# x11_wait_for_exit PID SECONDS: waits until the child PID has ended, for at
+# most SECONDS; `wait PID` then gives its exit status. Call it in the shell that
+# started PID, not in a $(...) subshell, which cannot reap it.
+x11_wait_for_exit() {
+  local pid=$1 seconds=$2 deadline
+  deadline=$((SECONDS + seconds))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
