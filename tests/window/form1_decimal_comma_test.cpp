@@ -1,0 +1,66 @@
+// Form1 under a Polish locale: the result is written with a decimal comma,
+// while the angle is still read with a decimal point only. Run with
+// LC_ALL=pl_PL.UTF-8; a missing locale is a failure, not a skip.
+#include <QApplication>
+#include <clocale>
+#include <cstring>
+
+#include "form1_test_support.h"
+
+using namespace vesk;
+using namespace vesk::test;
+
+class Form1DecimalCommaTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void localeIsPolish() {
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    QVERIFY2(numeric != nullptr && std::strstr(numeric, "pl_PL") != nullptr,
+             "pl_PL.UTF-8 is missing: run tools/deps.sh");
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+  }
+
+  void results_data() {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("angle");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("SIN 30") << 1 << "30"
+                            << "0,5"
+                            << "";
+    QTest::newRow("SIN -30") << 1 << "-30"
+                             << "-0,5"
+                             << "";
+    QTest::newRow("CTG 0.5") << 4 << "0.5"
+                             << "114,59"
+                             << "";
+    QTest::newRow("CTG 0,5 reads 0") << 4 << "0,5"
+                                     << ""
+                                     << "Dzielenie przez zero.";
+    QTest::newRow("CTG 1E-300") << 4 << "1E-300"
+                                << "5,72957795130824E+301"
+                                << "";
+  }
+  void results() {
+    QFETCH(int, option);
+    QFETCH(QString, angle);
+    QFETCH(QString, result);
+    QFETCH(QString, message);
+    QList<RecordedMessage> messages;
+    Form1 form(Recorder(messages));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Click(Option(form, option));
+    Type(Field(form, option), angle);
+    Click(Command1(form));
+    QCOMPARE(Label5(form)->text(), result);
+    QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+      QCOMPARE(messages[0].text, message);
+    }
+  }
+};
+
+QTEST_MAIN(Form1DecimalCommaTest)
+#include "form1_decimal_comma_test.moc"

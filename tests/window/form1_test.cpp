@@ -1,0 +1,509 @@
+// Form1 as the user meets it: layout, fonts, clicks, typing, keyboard focus
+// and the failure message.
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <memory>
+
+#include "form1_test_support.h"
+
+using namespace vesk;
+using namespace vesk::test;
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private:
+  QList<RecordedMessage> messages_;
+  std::unique_ptr<Form1> form_;
+
+  void SelectAndType(int k, const QString& text) {
+    Click(Option(*form_, k));
+    QLineEdit* field = Field(*form_, k);
+    Click(field);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    Type(field, text);
+  }
+
+ private slots:
+  void init() {
+    messages_.clear();
+    form_ = std::make_unique<Form1>(Recorder(messages_));
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+  void cleanup() { form_.reset(); }
+
+  void firstView() {
+    QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Vesk SIN COS TG CTG"));
+    QVERIFY(form_->isWindow());
+    QCOMPARE(CheckedOptions(*form_), QList<int>{1});
+    QCOMPARE(EnabledFields(*form_), QList<int>{1});
+    for (int k = 1; k <= 4; ++k) {
+      QVERIFY(Field(*form_, k)->text().isEmpty());
+    }
+    QCOMPARE(Label6(*form_)->text(), QStringLiteral("WYNIK"));
+    QVERIFY(Label5(*form_)->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), Field(*form_, 1));
+    QVERIFY(messages_.isEmpty());
+  }
+
+  void frame() {
+    QCOMPARE(form_->size(), QSize(515, 303));
+    QCOMPARE(form_->minimumSize(), QSize(515, 303));
+    QCOMPARE(form_->maximumSize(), QSize(515, 303));
+    const Qt::WindowFlags flags = form_->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+  }
+
+  void icon() {
+    const QIcon colour = Form1::ApplicationIcon(24);
+    QCOMPARE(colour.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    const QIcon mono = Form1::ApplicationIcon(1);
+    QCOMPARE(mono.availableSizes(), QList<QSize>{QSize(32, 32)});
+    // The two-colour image really has two colours, the others at most sixteen.
+    const auto colours = [](const QImage& image) {
+      QSet<QRgb> seen;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          seen.insert(image.pixel(x, y));
+        }
+      }
+      return seen.size();
+    };
+    QCOMPARE(colours(mono.pixmap(32, 32).toImage()), 2);
+    QVERIFY(colours(colour.pixmap(32, 32).toImage()) <= 16);
+    QVERIFY(colours(colour.pixmap(16, 16).toImage()) <= 16);
+    QVERIFY(!form_->windowIcon().isNull());
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");
+    // Logical pixels: the twips of the layout divided by 15.
+    QTest::newRow("Option1") << "Option1"
+                             << "QRadioButton"
+                             << "SIN" << QRect(56, 56, 65, 17);
+    QTest::newRow("Option2") << "Option2"
+                             << "QRadioButton"
+                             << "COS" << QRect(56, 80, 65, 17);
+    QTest::newRow("Option3") << "Option3"
+                             << "QRadioButton"
+                             << "TG" << QRect(56, 104, 57, 17);
+    QTest::newRow("Option4") << "Option4"
+                             << "QRadioButton"
+                             << "CTG" << QRect(56, 128, 57, 17);
+    QTest::newRow("Text1") << "Text1"
+                           << "QLineEdit"
+                           << "" << QRect(128, 56, 41, 19);
+    QTest::newRow("Text2") << "Text2"
+                           << "QLineEdit"
+                           << "" << QRect(128, 80, 41, 19);
+    QTest::newRow("Text3") << "Text3"
+                           << "QLineEdit"
+                           << "" << QRect(128, 104, 41, 19);
+    QTest::newRow("Text4") << "Text4"
+                           << "QLineEdit"
+                           << "" << QRect(128, 128, 41, 19);
+    QTest::newRow("Command1") << "Command1"
+                              << "QPushButton"
+                              << "OBLICZ" << QRect(80, 184, 161, 49);
+    QTest::newRow("Label5") << "Label5"
+                            << "QLabel"
+                            << "" << QRect(312, 136, 121, 33);
+    QTest::newRow("Label6") << "Label6"
+                            << "QLabel"
+                            << "WYNIK" << QRect(328, 72, 89, 49);
+  }
+  void layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+    auto* widget = Control<QWidget>(*form_, name);
+    QVERIFY(widget->inherits(qPrintable(className)));
+    QCOMPARE(widget->geometry(), place);
+    QString shown;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      shown = button->text();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      shown = label->text();
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      shown = field->text();
+    }
+    QCOMPARE(shown, text);
+  }
+
+  void controlCount() {
+    QCOMPARE(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 11);
+  }
+
+  void fonts() {
+    const QFont dialogFont = QApplication::font(form_.get());
+    const QStringList defaultFont{"Option1", "Option2", "Option3", "Option4", "Text1",
+                                  "Text2",   "Text3",   "Text4",   "Command1"};
+    for (const QString& name : defaultFont) {
+      auto* widget = Control<QWidget>(*form_, name);
+      QVERIFY(!widget->testAttribute(Qt::WA_SetFont));
+      QCOMPARE(widget->font().family(), dialogFont.family());
+      QCOMPARE(widget->font().pointSizeF(), dialogFont.pointSizeF());
+    }
+    const struct {
+      QLabel* label;
+      qreal points;
+    } labels[] = {{Label5(*form_), 20.25}, {Label6(*form_), 18.0}};
+    for (const auto& [label, points] : labels) {
+      const QFont font = label->font();
+      QCOMPARE(font.family(), QStringLiteral("Arial"));
+      QCOMPARE(font.pointSizeF(), points);
+      QCOMPARE(font.weight(), QFont::Bold);
+      QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+      // Where Arial is missing, the metric-compatible substitute serves.
+      const QFontInfo info(font);
+      QVERIFY2(info.family() == "Arial" || info.family() == "Liberation Sans",
+               qPrintable(info.family()));
+      QVERIFY(info.bold());
+      // Polish letters render from the font itself.
+      QVERIFY(QFontMetrics(font).inFontUcs4(U'ł') && QFontMetrics(font).inFontUcs4(U'ą'));
+    }
+    QCOMPARE(Label5(*form_)->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    QVERIFY(!Label5(*form_)->wordWrap());
+    QCOMPARE(Label5(*form_)->textFormat(), Qt::PlainText);
+  }
+
+  void clicksSelectFunctions() {
+    Click(Option(*form_, 3));
+    QCOMPARE(CheckedOptions(*form_), QList<int>{3});
+    QCOMPARE(EnabledFields(*form_), QList<int>{3});
+    QCOMPARE(form_->model().SelectedOption(), 3);
+    // Clicking the selected option again changes nothing.
+    Click(Option(*form_, 3));
+    QCOMPARE(CheckedOptions(*form_), QList<int>{3});
+    QCOMPARE(EnabledFields(*form_), QList<int>{3});
+    // Option clicks never move the caret into a field.
+    QCOMPARE(QApplication::focusWidget(), Option(*form_, 3));
+    Click(Option(*form_, 1));
+    QCOMPARE(EnabledFields(*form_), QList<int>{1});
+  }
+
+  void typingAndComputing() {
+    QCOMPARE(QApplication::focusWidget(), Field(*form_, 1));
+    Type(QApplication::focusWidget(), "30");
+    QCOMPARE(form_->model().FieldText(1), std::string("30"));
+
+    // Typing into a disabled field does nothing.
+    Type(Field(*form_, 2), "77");
+    QVERIFY(Field(*form_, 2)->text().isEmpty());
+
+    Click(Option(*form_, 2));
+    QVERIFY(!Field(*form_, 1)->isEnabled());
+    QCOMPARE(Field(*form_, 1)->text(), QStringLiteral("30"));
+    QVERIFY(Field(*form_, 2)->text().isEmpty());
+    QVERIFY(Label5(*form_)->text().isEmpty());
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("1"));
+
+    Click(Option(*form_, 1));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("1"));
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
+    QCOMPARE(Field(*form_, 1)->text(), QStringLiteral("30"));
+
+    SelectAndType(3, "60");
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("1.73"));
+    QVERIFY(messages_.isEmpty());
+  }
+
+  void computeAtStartShowsSineOfZero() {
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0"));
+  }
+
+  void tabOrder_data() {
+    QTest::addColumn<int>("selected");
+    QTest::newRow("SIN") << 1;
+    QTest::newRow("COS") << 2;
+    QTest::newRow("CTG") << 4;
+  }
+  void tabOrder() {
+    QFETCH(int, selected);
+    Click(Option(*form_, selected));
+    QLineEdit* field = Field(*form_, selected);
+    Click(field);
+    QCOMPARE(QApplication::focusWidget(), field);
+    // The disabled fields and the unselected options are passed over; the
+    // group takes the focus at its selected button.
+    const QList<QWidget*> forward{Command1(*form_), Option(*form_, selected), field,
+                                  Command1(*form_)};
+    for (QWidget* expected : forward) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    const QList<QWidget*> backward{field, Option(*form_, selected), Command1(*form_)};
+    for (QWidget* expected : backward) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    QVERIFY(Label5(*form_)->text().isEmpty());
+  }
+
+  void labelsNeverTakeFocus() {
+    QCOMPARE(Label5(*form_)->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(Label6(*form_)->focusPolicy(), Qt::NoFocus);
+    Click(Command1(*form_));
+    QTest::mouseClick(Label5(*form_), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), Command1(*form_));
+  }
+
+  void arrowKeys_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Down from SIN") << 1 << int(Qt::Key_Down) << 2;
+    QTest::newRow("Right from COS") << 2 << int(Qt::Key_Right) << 3;
+    QTest::newRow("Down from CTG wraps") << 4 << int(Qt::Key_Down) << 1;
+    QTest::newRow("Right from CTG wraps") << 4 << int(Qt::Key_Right) << 1;
+    QTest::newRow("Up from SIN wraps") << 1 << int(Qt::Key_Up) << 4;
+    QTest::newRow("Left from SIN wraps") << 1 << int(Qt::Key_Left) << 4;
+    QTest::newRow("Up from CTG") << 4 << int(Qt::Key_Up) << 3;
+    QTest::newRow("Left from TG") << 3 << int(Qt::Key_Left) << 2;
+  }
+  void arrowKeys() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    Click(Option(*form_, from));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), Option(*form_, to));
+    QCOMPARE(CheckedOptions(*form_), QList<int>{to});
+    QCOMPARE(EnabledFields(*form_), QList<int>{to});
+    QCOMPARE(form_->model().SelectedOption(), to);
+  }
+
+  void tgByKeyboardAsByClick() {
+    // Tab to the group from the field, then Down twice: SIN, COS, TG.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Option(*form_, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(EnabledFields(*form_), QList<int>{3});
+    // Now the group is entered at TG.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Field(*form_, 3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Option(*form_, 3));
+  }
+
+  void enterAndEscapeInFieldPressNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+  }
+  void enterAndEscapeInFieldPressNothing() {
+    QFETCH(int, key);
+    // With CTG and an empty field a press would fail loudly.
+    Click(Option(*form_, 4));
+    Click(Field(*form_, 4));
+    QTest::keyClick(Field(*form_, 4), Qt::Key(key));
+    QVERIFY(messages_.isEmpty());
+    SelectAndType(1, "30");
+    QTest::keyClick(Field(*form_, 1), Qt::Key(key));
+    QVERIFY(Label5(*form_)->text().isEmpty());
+    QVERIFY(form_->isVisible());
+  }
+
+  void spaceAndEnterPressCommand1_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+  }
+  void spaceAndEnterPressCommand1() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Type(Field(*form_, 1), "30");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Command1(*form_));
+    QTest::keyClick(Command1(*form_), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
+  }
+
+  void longResultIsCutOffAndSelectable() {
+    SelectAndType(3, "90");
+    Click(Command1(*form_));
+    QLabel* label5 = Label5(*form_);
+    const QString result = label5->text();
+    QCOMPARE(result.size(), 15);
+    QVERIFY(result.startsWith("6189"));
+    // The label keeps its size; the text runs past its right edge.
+    QCOMPARE(label5->geometry(), QRect(312, 136, 121, 33));
+    QVERIFY(QFontMetrics(label5->font()).horizontalAdvance(result) > label5->width());
+    QImage shown = label5->grab().toImage();
+    bool inkAtRightEdge = false;
+    const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+    for (int y = 0; y < shown.height(); ++y) {
+      inkAtRightEdge |= shown.pixel(shown.width() - 1, y) != background;
+    }
+    QVERIFY2(inkAtRightEdge, "the digits should run to the label's edge");
+
+    // Dragging past the edge selects the whole result for copying.
+    QTest::mousePress(label5, Qt::LeftButton, Qt::NoModifier, QPoint(1, 16));
+    QTest::mouseMove(label5, QPoint(label5->width() * 4, 16));
+    QTest::mouseRelease(label5, Qt::LeftButton, Qt::NoModifier, QPoint(label5->width() * 4, 16));
+    QCOMPARE(label5->selectedText(), result);
+    QVERIFY(QApplication::focusWidget() != label5);
+  }
+
+  void failureShowsMessageAndChangesNothing_data() {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("angle");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("CTG of nothing") << 4 << ""
+                                    << "Dzielenie przez zero.";
+    QTest::newRow("CTG of 0") << 4 << "0"
+                              << "Dzielenie przez zero.";
+    QTest::newRow("angle beyond range") << 1 << "1E309"
+                                        << "Przepełnienie.";
+    QTest::newRow("product beyond range") << 2 << "1E308"
+                                          << "Przepełnienie.";
+    QTest::newRow("CTG of a tiny angle") << 4 << "1E-310"
+                                         << "Przepełnienie.";
+  }
+  void failureShowsMessageAndChangesNothing() {
+    QFETCH(int, option);
+    QFETCH(QString, angle);
+    QFETCH(QString, message);
+    // Something in every field and a result on show.
+    const QStringList typed{"30", "60", "45", "0.5"};
+    for (int k = 1; k <= 4; ++k) {
+      SelectAndType(k, typed[k - 1]);
+    }
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("114.59"));
+
+    SelectAndType(option, angle);
+    QStringList before;
+    for (int k = 1; k <= 4; ++k) {
+      before << Field(*form_, k)->text();
+    }
+    Click(Command1(*form_));
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0].parent, form_.get());
+    QCOMPARE(messages_[0].title, QStringLiteral("Vesk SIN COS TG CTG"));
+    QCOMPARE(messages_[0].text, message);
+
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("114.59"));
+    for (int k = 1; k <= 4; ++k) {
+      QCOMPARE(Field(*form_, k)->text(), before[k - 1]);
+    }
+    QCOMPARE(EnabledFields(*form_), QList<int>{option});
+    QCOMPARE(CheckedOptions(*form_), QList<int>{option});
+    QVERIFY(form_->isVisible());
+
+    // The program carries on.
+    SelectAndType(1, "30");
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
+    QCOMPARE(messages_.size(), 1);
+  }
+
+  void defaultMessageIsModalBox() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Click(Option(form, 4));
+    QString seenTitle;
+    QString seenText;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    bool seenModal = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        return;
+      }
+      seenTitle = box->windowTitle();
+      seenText = box->text();
+      seenIcon = box->icon();
+      seenModal = box->isModal() && box->parentWidget() == &form;
+      box->accept();
+    });
+    Click(Command1(form));
+    QCOMPARE(seenText, QStringLiteral("Dzielenie przez zero."));
+    QCOMPARE(seenTitle, QStringLiteral("Vesk SIN COS TG CTG"));
+    QCOMPARE(seenIcon, QMessageBox::Warning);
+    QVERIFY(seenModal);
+    QVERIFY(form.isVisible());
+    QVERIFY(Label5(form)->text().isEmpty());
+  }
+
+  void accessibility() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesk SIN COS TG CTG"));
+    const QStringList functions{"SIN", "COS", "TG", "CTG"};
+    for (int k = 1; k <= 4; ++k) {
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Field(*form_, k));
+      QCOMPARE(field->role(), QAccessible::EditableText);
+      QCOMPARE(field->text(QAccessible::Name),
+               QStringLiteral("Kąt dla %1 w stopniach").arg(functions[k - 1]));
+      QCOMPARE(field->state().disabled, k != 1);
+    }
+    QAccessibleInterface* result = QAccessible::queryAccessibleInterface(Label5(*form_));
+    QVERIFY(result->text(QAccessible::Name).isEmpty());
+    Type(Field(*form_, 1), "45");
+    Click(Command1(*form_));
+    QCOMPARE(result->text(QAccessible::Name), QStringLiteral("0.71"));
+  }
+
+  void megabytePasteIsTakenWhole() {
+    // "3", a megabyte of spaces, "0": the spaces are ignored, so it reads 30.
+    const QString pasted = QStringLiteral("3") + QString(1 << 20, QLatin1Char(' ')) + "0";
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(Field(*form_, 1), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Field(*form_, 1)->text().size(), pasted.size());
+    QCOMPARE(form_->model().FieldText(1).size(), std::size_t(pasted.size()));
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
+    // Still a working field: typing goes on at the end.
+    QTest::keyClick(Field(*form_, 1), Qt::Key_End);
+    Type(Field(*form_, 1), "0");
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("-0.87"));
+  }
+
+  void oddTextNeverFails() {
+    const QStringList texts{QStringLiteral("\t\n\r\x01\x7f"),
+                            QString(QChar(0xD800)),
+                            QStringLiteral("ąęłóśźż"),
+                            QStringLiteral("&H"),
+                            QStringLiteral("--30"),
+                            QStringLiteral("1e"),
+                            QStringLiteral(".")};
+    for (const QString& text : texts) {
+      Field(*form_, 1)->clear();
+      Type(Field(*form_, 1), text);
+      Click(Command1(*form_));
+      QVERIFY(!Label5(*form_)->text().isEmpty());
+      QVERIFY(messages_.isEmpty());
+    }
+  }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
