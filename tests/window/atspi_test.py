@@ -1,0 +1,267 @@
+#!/usr/bin/python3
+"""Checks the running program from outside, as a user and a screen reader meet
+it: real X input (xdotool) and the accessibility tree (AT-SPI).
+
+Run in an X server with its own session bus, for example:
+  dbus-run-session -- xvfb-run -a atspi_test.py PATH_TO_VESK --decimal-point ,
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+CAPTION = "Vesk SIN COS TG CTG"
+HERE = os.path.dirname(os.path.abspath(__file__))
+X11_HELPERS = os.path.join(HERE, "..", "..", "tools", "x11-window.sh")
+
+# Logical-pixel places of the controls in the window's client area.
+FIELDS = {1: (128, 56, 41, 19), 2: (128, 80, 41, 19), 3: (128, 104, 41, 19), 4: (128, 128, 41, 19)}
+OPTION_TOPS = {1: 56, 2: 80, 3: 104, 4: 128}
+FUNCTIONS = {1: "SIN", 2: "COS", 3: "TG", 4: "CTG"}
+COMMAND1 = (80, 184, 161, 49)
+LABEL5 = (312, 136, 121, 33)
+LABEL6 = (328, 72, 89, 49)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def eventually(what, probe, seconds=10.0):
+    """Polls probe() until it returns a true value; AT-SPI events arrive late."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=20)
+
+
+def children(accessible):
+    accessible.clear_cache()
+    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+
+
+def descendants(accessible):
+    for child in children(accessible):
+        yield child
+        yield from descendants(child)
+
+
+def states(accessible):
+    accessible.clear_cache()
+    return accessible.get_state_set()
+
+
+def extents(accessible):
+    e = accessible.get_extents(Atspi.CoordType.WINDOW)
+    return (e.x, e.y, e.width, e.height)
+
+
+def centre(accessible):
+    e = accessible.get_extents(Atspi.CoordType.SCREEN)
+    return e.x + e.width // 2, e.y + e.height // 2
+
+
+def find_frame():
+    desktop = Atspi.get_desktop(0)
+    for app in children(desktop):
+        if app is None or app.get_name() != "vesk":
+            continue
+        for frame in children(app):
+            if frame.get_role() == Atspi.Role.FRAME and frame.get_name() == CAPTION:
+                return frame
+    return None
+
+
+class Window:
+    def __init__(self, frame):
+        self.frame = frame
+        self.options = {}
+        self.fields = {}
+        for child in children(frame):
+            role, name = child.get_role(), child.get_name()
+            if role == Atspi.Role.RADIO_BUTTON:
+                k = [k for k, f in FUNCTIONS.items() if f == name]
+                check(len(k) == 1, f"unexpected option {name!r}")
+                self.options[k[0]] = child
+            elif role == Atspi.Role.TEXT:
+                k = [k for k, f in FUNCTIONS.items() if name == f"Kąt dla {f} w stopniach"]
+                check(len(k) == 1, f"field without its function's name: {name!r}")
+                self.fields[k[0]] = child
+            elif role == Atspi.Role.PUSH_BUTTON:
+                check(name == "OBLICZ", f"unexpected button {name!r}")
+                self.command1 = child
+            elif role == Atspi.Role.LABEL and extents(child) == LABEL6:
+                self.label6 = child
+            elif role == Atspi.Role.LABEL:
+                self.label5 = child
+        check(len(children(frame)) == 11, "the window should hold eleven controls")
+        check(len(self.options) == 4 and len(self.fields) == 4, "four options and four fields")
+
+    def result(self):
+        self.label5.clear_cache()
+        return self.label5.get_name()
+
+    def enabled_fields(self):
+        return [k for k, f in self.fields.items() if states(f).contains(Atspi.StateType.ENABLED)]
+
+    def checked_options(self):
+        return [k for k, o in self.options.items() if states(o).contains(Atspi.StateType.CHECKED)]
+
+    def focused(self):
+        for accessible in [*self.options.values(), *self.fields.values(), self.command1]:
+            if states(accessible).contains(Atspi.StateType.FOCUSED):
+                return accessible
+        return None
+
+    def expect_selected(self, k):
+        eventually(f"{FUNCTIONS[k]} selected with only its field enabled",
+                   lambda: self.checked_options() == [k] and self.enabled_fields() == [k])
+
+    def expect_focus(self, accessible, what):
+        eventually(f"the focus on {what}", lambda: self.focused() == accessible)
+
+    def expect_result(self, text):
+        eventually(f"the result {text!r} (shown: {self.result()!r})", lambda: self.result() == text)
+
+
+def click(accessible):
+    x, y = centre(accessible)
+    xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def run(vesk, point):
+    number = lambda text: text.replace(".", point)  # noqa: E731
+    Atspi.get_desktop(0)  # starts the registry before the program looks for it
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    program = subprocess.Popen([vesk], env=env)
+    try:
+        window_id = subprocess.run(["xdotool", "search", "--sync", "--name", f"^{CAPTION}$"],
+                                   check=True, timeout=30, capture_output=True,
+                                   text=True).stdout.split()[0]
+        # No window manager runs: give the window the input focus directly.
+        xdotool("windowfocus", "--sync", window_id)
+        w = Window(eventually("the frame on the accessibility bus", find_frame, 30))
+
+        # The first view.
+        check(w.label6.get_name() == "WYNIK", "heading WYNIK")
+        check(w.result() == "", "empty result at start")
+        w.expect_selected(1)
+        w.expect_focus(w.fields[1], "Text1")
+        for k, place in FIELDS.items():
+            check(extents(w.fields[k]) == place, f"Text{k} at {extents(w.fields[k])}")
+            x, y, width, height = extents(w.options[k])
+            check((x, y) == (56, OPTION_TOPS[k]) and height == 17, f"Option{k} at {(x, y)}")
+        check(extents(w.command1) == COMMAND1, f"Command1 at {extents(w.command1)}")
+        check(extents(w.label5) == LABEL5, f"Label5 at {extents(w.label5)}")
+        check(not states(w.label5).contains(Atspi.StateType.FOCUSABLE), "Label5 focusable")
+
+        # Typing, Tab over the disabled fields, Space on OBLICZ.
+        xdotool("type", "--delay", "20", "30")
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
+        xdotool("key", "space")
+        w.expect_result(number("0.5"))
+
+        # A click on TG, typing into its field, Enter there presses nothing.
+        click(w.options[3])
+        w.expect_selected(3)
+        click(w.fields[3])
+        w.expect_focus(w.fields[3], "Text3")
+        xdotool("type", "--delay", "20", "60")
+        xdotool("key", "Return")
+        time.sleep(0.3)
+        check(w.result() == number("0.5"), "Enter in a field pressed OBLICZ")
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ")
+        xdotool("key", "Return")
+        w.expect_result(number("1.73"))
+
+        # Tab into the group at its selected button; arrows select and wrap.
+        xdotool("key", "Tab")
+        w.expect_focus(w.options[3], "TG, the selected option")
+        xdotool("key", "Down")
+        w.expect_selected(4)
+        w.expect_focus(w.options[4], "CTG")
+        xdotool("key", "Right")
+        w.expect_selected(1)
+        xdotool("key", "Up")
+        w.expect_selected(4)
+        xdotool("key", "Tab")
+        w.expect_focus(w.fields[4], "Text4")
+        xdotool("type", "--delay", "20", "0.5")
+        xdotool("key", "Tab", "space")
+        w.expect_result(number("114.59"))
+
+        # A decimal comma in the angle ends the number: CTG of 0 fails. The
+        # message is modal, names the failure and changes nothing.
+        click(w.fields[4])
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "20", "0,5")
+        click(w.command1)
+        app = w.frame.get_application()
+
+        def message_box():
+            for top in children(app):
+                if top.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG) and \
+                        states(top).contains(Atspi.StateType.SHOWING):
+                    return top
+            return None
+
+        box = eventually("the failure message", message_box)
+        check(box.get_name() == CAPTION, f"message title {box.get_name()!r}")
+        texts = [c.get_name() for c in children(box)]
+        check("Dzielenie przez zero." in texts, f"message texts {texts}")
+        ok = [c for c in descendants(box) if c.get_role() == Atspi.Role.PUSH_BUTTON]
+        check(len(ok) == 1, "one button in the message")
+        click(ok[0])
+        eventually("the message to go", lambda: message_box() is None)
+        check(program.poll() is None, "the program ended after the failure message")
+        check(w.result() == number("114.59"), "the result changed after the failure")
+        w.expect_selected(4)
+
+        # Closing the window ends the program cleanly.
+        subprocess.run(["bash", "-c", f'. "{X11_HELPERS}" && x11_close_window {window_id}'],
+                       check=True, timeout=20)
+        status = program.wait(timeout=20)
+        check(status == 0, f"exit status {status}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("vesk")
+    parser.add_argument("--decimal-point", default=".")
+    args = parser.parse_args()
+    try:
+        run(args.vesk, args.decimal_point)
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

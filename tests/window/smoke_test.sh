@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts the real program in an X server (run under xvfb-run), sees its window
+# mapped with its caption, fixed size and icon, closes it as a window
+# manager's close button does and expects a clean exit.
+# Usage: smoke_test.sh PATH_TO_VESK
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/x11-window.sh"
+
+caption="Vesk SIN COS TG CTG"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+QT_QPA_PLATFORM=xcb "$1" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+id=$(x11_wait_for_window "$pid" "$caption" 30) || fail "no window \"$caption\" mapped"
+info=$(xwininfo -id "$id")
+grep -q "Map State: IsViewable" <<<"$info" || fail "window not viewable"
+grep -q "Width: 515$" <<<"$info" || fail "client width is not 515: $info"
+grep -q "Height: 303$" <<<"$info" || fail "client height is not 303: $info"
+
+hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+grep -q "minimum size: 515 by 303" <<<"$hints" || fail "no fixed minimum size: $hints"
+grep -q "maximum size: 515 by 303" <<<"$hints" || fail "no fixed maximum size: $hints"
+# Motif hints: the window manager may minimise the window but not maximise it.
+motif=$(xprop -id "$id" _MOTIF_WM_HINTS | sed -n 's/.* = //p')
+IFS=', ' read -r _ functions decorations _ <<<"$motif"
+((functions & 0x08)) || fail "no minimise function: $motif"
+((!(functions & 0x10))) || fail "maximise function offered: $motif"
+((!(decorations & 0x40))) || fail "maximise button offered: $motif"
+xprop -id "$id" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 32x32 icon"
+xprop -id "$id" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "no 16x16 icon"
+[ "$(x11_window_class "$id")" = "vesk" ] || fail "WM_CLASS is not vesk"
+
+x11_close_window "$id"
+x11_wait_for_exit "$pid" 20 || fail "the program did not end after its window was closed"
+trap - EXIT
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS: window \"$caption\" mapped, closed, exit status 0"
