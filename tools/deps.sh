@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libx11-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   # running and looking at the window
   fonts-liberation xvfb xauth x11-utils xdotool imagemagick

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs the start-up benchmark in a fresh Xvfb and prints the calculator's time
+# and memory as ratios of the floor's (targets: 1.2 in time, 1.1 in memory).
+# Usage: bench/startup/run.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+build=${1:-build}
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$build/bench/startup/vesk_startup_bench" --benchmark_out="$out" --benchmark_out_format=json
+python3 - "$out" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {r["run_name"].split("/")[1]: r for r in runs if r.get("aggregate_name") == "median"}
+vesk, floor = median["vesk"], median["floor"]
+print(f"median time to mapped: vesk {vesk['real_time']:.1f} ms, floor {floor['real_time']:.1f} ms, "
+      f"ratio {vesk['real_time'] / floor['real_time']:.2f} (target 1.2)")
+print(f"median RSS once shown: vesk {vesk['rss_KiB']:.0f} KiB, floor {floor['rss_KiB']:.0f} KiB, "
+      f"ratio {vesk['rss_KiB'] / floor['rss_KiB']:.2f} (target 1.1)")
+PY
