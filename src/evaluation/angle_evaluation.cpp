@@ -271,8 +271,9 @@ std::string FormatResult(double value) {
   if (negative) ++cursor;
   char digits[kSignificantDigits];
   std::fill(std::begin(digits), std::end(digits), '0');
-  for (int count = 0; *cursor != 'e' && count < kSignificantDigits; ++cursor) {
-    if (*cursor != '.') digits[count++] = *cursor;
+  int significantCount = 0;
+  for (; *cursor != 'e' && significantCount < kSignificantDigits; ++cursor) {
+    if (*cursor != '.') digits[significantCount++] = *cursor;
   }
   ++cursor;  // 'e'
   const bool negativeExponent = *cursor++ == '-';
@@ -281,7 +282,6 @@ std::string FormatResult(double value) {
     exponent = exponent * 10 + (*cursor++ - '0');
   if (negativeExponent) exponent = -exponent;
 
-  int significantCount = kSignificantDigits;
   while (significantCount > 1 && digits[significantCount - 1] == '0')
     --significantCount;
   const bool isZero = significantCount == 1 && digits[0] == '0';
