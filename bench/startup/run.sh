@@ -11,10 +11,9 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
 python3 - "$out" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-median = {r["run_name"].split("/")[1]: r for r in runs if r.get("aggregate_name") == "median"}
-vesk, floor = median["vesk"], median["floor"]
-print(f"median time to mapped: vesk {vesk['real_time']:.1f} ms, floor {floor['real_time']:.1f} ms, "
-      f"ratio {vesk['real_time'] / floor['real_time']:.2f} (target 1.2)")
-print(f"median RSS once shown: vesk {vesk['rss_KiB']:.0f} KiB, floor {floor['rss_KiB']:.0f} KiB, "
-      f"ratio {vesk['rss_KiB'] / floor['rss_KiB']:.2f} (target 1.1)")
+m = next(r for r in runs if r.get("aggregate_name") == "median")
+print(f"median time to mapped: vesk {m['real_time']:.1f} ms, floor {m['floor_ms']:.1f} ms, "
+      f"ratio {m['time_ratio']:.2f} (target 1.2)")
+print(f"median RSS once shown: vesk {m['rss_KiB']:.0f} KiB, floor {m['floor_rss_KiB']:.0f} KiB, "
+      f"ratio {m['rss_ratio']:.2f} (target 1.1)")
 PY

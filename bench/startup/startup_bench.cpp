@@ -133,34 +133,56 @@ Start StartAndClose(const char* program) {
   return start;
 }
 
-void BM_StartUp(benchmark::State& state, const char* program) {
-  // One untimed start warms the caches that every later start shares.
-  if (const Start warm = StartAndClose(program); !warm.error.empty()) {
-    state.SkipWithError(warm.error.c_str());
-    return;
-  }
-  double residentKiB = 0;
-  for (auto _ : state) {
-    const Start start = StartAndClose(program);
-    if (!start.error.empty()) {
-      state.SkipWithError(start.error.c_str());
+// Starts the calculator and the floor in turn, in alternating order, so that
+// drift in a shared machine's load falls on both alike. The iteration time is
+// the calculator's; the floor's and the ratios are counters.
+void BM_StartUpBesideFloor(benchmark::State& state) {
+  // One untimed start of each warms the caches that every later start shares.
+  for (const char* program : {VESK_PROGRAM, VESK_FLOOR}) {
+    if (const Start warm = StartAndClose(program); !warm.error.empty()) {
+      state.SkipWithError(warm.error.c_str());
       return;
     }
-    state.SetIterationTime(start.seconds);
-    residentKiB += static_cast<double>(start.residentKiB);
   }
-  state.counters["rss_KiB"] = benchmark::Counter(residentKiB, benchmark::Counter::kAvgIterations);
+  double veskSeconds = 0;
+  double floorSeconds = 0;
+  double veskKiB = 0;
+  double floorKiB = 0;
+  bool floorFirst = false;
+  for (auto _ : state) {
+    Start vesk;
+    Start floor;
+    if (floorFirst) {
+      floor = StartAndClose(VESK_FLOOR);
+      vesk = StartAndClose(VESK_PROGRAM);
+    } else {
+      vesk = StartAndClose(VESK_PROGRAM);
+      floor = StartAndClose(VESK_FLOOR);
+    }
+    floorFirst = !floorFirst;
+    for (const Start* start : {&vesk, &floor}) {
+      if (!start->error.empty()) {
+        state.SkipWithError(start->error.c_str());
+        return;
+      }
+    }
+    state.SetIterationTime(vesk.seconds);
+    veskSeconds += vesk.seconds;
+    floorSeconds += floor.seconds;
+    veskKiB += static_cast<double>(vesk.residentKiB);
+    floorKiB += static_cast<double>(floor.residentKiB);
+  }
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1000, average);
+  state.counters["rss_KiB"] = benchmark::Counter(veskKiB, average);
+  state.counters["floor_rss_KiB"] = benchmark::Counter(floorKiB, average);
+  state.counters["time_ratio"] = veskSeconds / floorSeconds;
+  state.counters["rss_ratio"] = veskKiB / floorKiB;
 }
-
-BENCHMARK_CAPTURE(BM_StartUp, vesk, VESK_PROGRAM)
+BENCHMARK(BM_StartUpBesideFloor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
-    ->Repetitions(3);
-BENCHMARK_CAPTURE(BM_StartUp, floor, VESK_FLOOR)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
+    ->Iterations(20)
     ->Repetitions(3);
 
 }  // namespace
