@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test on a fresh Debian machine: the whole CTest suite
 # once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a bounded fuzz run of the evaluation.
+# then a bounded fuzz run of the evaluation and the Debian package's round
+# trip (build, lintian, install, start, remove).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +30,6 @@ trap 'rm -rf "$work_corpus"' EXIT
 build-fuzz/fuzz/vesk_evaluation_fuzzer -max_total_time="$fuzz_seconds" -max_len=65536 \
   -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$work_corpus" fuzz/corpus
 echo "Fuzz run clean"
+
+echo "== Debian package round trip"
+bash tools/check-package.sh
