@@ -110,26 +110,26 @@ void BM_FloorShortInputs(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorShortInputs);
 
-// Long texts: leading digits, spaces between digits, or a number and a long tail.
-void BM_EvaluateLongDigits(benchmark::State& state) {
-  const std::string text = "0." + std::string(static_cast<std::size_t>(state.range(0)), '3');
+// Long texts: many digits, or many spaces before the number. The time per
+// byte must stay flat as the length grows.
+void EvaluateLongText(benchmark::State& state, AngleFunction function, const std::string& text) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(AngleFunction::Sin, text));
+    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(function, text));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));
   state.SetComplexityN(state.range(0));
 }
+
+void BM_EvaluateLongDigits(benchmark::State& state) {
+  EvaluateLongText(state, AngleFunction::Sin,
+                   "0." + std::string(static_cast<std::size_t>(state.range(0)), '3'));
+}
 BENCHMARK(BM_EvaluateLongDigits)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Complexity();
 
 void BM_EvaluateLongSpaces(benchmark::State& state) {
-  const std::string text = std::string(static_cast<std::size_t>(state.range(0)), ' ') + "30";
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(AngleFunction::Tg, text));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
-  state.SetComplexityN(state.range(0));
+  EvaluateLongText(state, AngleFunction::Tg,
+                   std::string(static_cast<std::size_t>(state.range(0)), ' ') + "30");
 }
 BENCHMARK(BM_EvaluateLongSpaces)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Complexity();
 

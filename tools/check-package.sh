@@ -43,19 +43,7 @@ package_installed() {
 
 # Inside the virtual X server: start the installed program and look at it.
 if [ "${1:-}" = "--inside-x" ]; then
-  runtime=$(mktemp -d)
-  program_pid=""
-  finish() {
-    status=$?
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-      kill "$program_pid" 2>/dev/null || true
-      wait "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf "$runtime"
-    exit "$status"
-  }
-  trap finish EXIT
-  trap 'exit 130' INT TERM
+  x11_program_runtime
 
   # Away from the source tree, so nothing of the build can be picked up.
   cd "$runtime"

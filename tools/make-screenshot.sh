@@ -31,19 +31,7 @@ fi
 # shellcheck source=tools/x11-window.sh
 . "$root/tools/x11-window.sh"
 
-runtime=$(mktemp -d)
-program_pid=""
-finish() {
-  status=$?
-  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
-  rm -rf "$runtime"
-  exit "$status"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
+x11_program_runtime
 
 # The window's own language: Polish, with its decimal comma.
 XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 LANGUAGE=pl "$program" &

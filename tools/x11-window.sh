@@ -1,6 +1,27 @@
 # Helpers for scripts that drive the calculator's window in an X server
 # (Xvfb, no window manager). Source it; needs xdotool, x11-utils and python3.
 
+# x11_program_runtime: sets `runtime` to a new private folder (for
+# XDG_RUNTIME_DIR) and `program_pid` to empty; on exit, ends the program whose
+# pid has been put in `program_pid` if it still runs and removes the folder,
+# keeping the script's exit status.
+x11_program_runtime() {
+  runtime=$(mktemp -d)
+  program_pid=""
+  trap x11_end_program EXIT
+  trap 'exit 130' INT TERM
+}
+
+x11_end_program() {
+  local status=$?
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  rm -rf "$runtime"
+  exit "$status"
+}
+
 # x11_wait_for_window PID CAPTION SECONDS: prints the id of the first viewable
 # window of process PID whose name is exactly CAPTION; fails after SECONDS or
 # as soon as the process has ended.
