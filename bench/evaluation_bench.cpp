@@ -62,16 +62,24 @@ void CountAllocations(benchmark::State& state, long before) {
       static_cast<double>(allocationCount.load() - before), benchmark::Counter::kAvgIterations);
 }
 
-void BM_EvaluateShortInputs(benchmark::State& state) {
+// Cycles through the short inputs, counting the allocations made on the way.
+template <typename Evaluate>
+void RunShortInputs(benchmark::State& state, Evaluate evaluate) {
   const auto& inputs = ShortInputs();
   std::size_t next = 0;
   const long before = allocationCount.load();
   for (auto _ : state) {
     const Input& input = inputs[next];
     next = next + 1 == inputs.size() ? 0 : next + 1;
-    benchmark::DoNotOptimize(vesk::EvaluateAngleFunction(input.function, input.text));
+    benchmark::DoNotOptimize(evaluate(input.function, input.text));
   }
   CountAllocations(state, before);
+}
+
+void BM_EvaluateShortInputs(benchmark::State& state) {
+  RunShortInputs(state, [](AngleFunction function, const char* text) {
+    return vesk::EvaluateAngleFunction(function, text);
+  });
 }
 BENCHMARK(BM_EvaluateShortInputs);
 
@@ -98,15 +106,7 @@ std::string BareSteps(AngleFunction function, const char* text) {
 }
 
 void BM_FloorShortInputs(benchmark::State& state) {
-  const auto& inputs = ShortInputs();
-  std::size_t next = 0;
-  const long before = allocationCount.load();
-  for (auto _ : state) {
-    const Input& input = inputs[next];
-    next = next + 1 == inputs.size() ? 0 : next + 1;
-    benchmark::DoNotOptimize(BareSteps(input.function, input.text));
-  }
-  CountAllocations(state, before);
+  RunShortInputs(state, BareSteps);
 }
 BENCHMARK(BM_FloorShortInputs);
 
