@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the calculator on a fresh Debian machine and starts it.
+# Builds the calculator on a fresh Debian 12 or 13 machine and starts it.
+# Installs only what building and running need; arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/deps.sh
-cmake --preset default
-cmake --build --preset default -j "${VESK_JOBS:-$(nproc)}" --target vesk
-exec build/vesk
+bash tools/deps.sh run
+cmake --preset app
+cmake --build --preset app -j "${VESK_JOBS:-$(nproc)}" --target vesk
+exec build-app/vesk "$@"

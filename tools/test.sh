@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 jobs=${VESK_JOBS:-$(nproc)}
 fuzz_seconds=${VESK_FUZZ_SECONDS:-60}
 
-bash tools/deps.sh
+bash tools/deps.sh test
 
 echo "== Build and test"
 cmake --preset default
