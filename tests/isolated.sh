@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs one test command in a world of its own, so that tests can run in
+# parallel and never write into the real home:
+#   - new HOME, XDG_RUNTIME_DIR (mode 700), XDG_CACHE_HOME, XDG_CONFIG_HOME,
+#     XDG_DATA_HOME and TMPDIR in one temporary folder;
+#   --x11: its own Xvfb on a free display (DISPLAY is set);
+#   --bus: its own D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is set).
+# Every process started here is ended by its PID and the folder is removed,
+# whatever way the command ends. The command's exit status is returned.
+#
+# Usage: isolated.sh [--x11] [--screen WxHxD] [--bus] -- COMMAND [ARGS...]
+set -uo pipefail
+
+want_x11=0
+want_bus=0
+screen=1024x768x24
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --x11) want_x11=1 ;;
+    --bus) want_bus=1 ;;
+    --screen)
+      screen=$2
+      shift
+      ;;
+    --)
+      shift
+      break
+      ;;
+    *)
+      echo "isolated.sh: unknown option $1" >&2
+      exit 2
+      ;;
+  esac
+  shift
+done
+[ $# -gt 0 ] || {
+  echo "usage: isolated.sh [--x11] [--screen WxHxD] [--bus] -- COMMAND [ARGS...]" >&2
+  exit 2
+}
+
+world=$(mktemp -d "${TMPDIR:-/tmp}/vesk-test.XXXXXX")
+chmod 700 "$world"
+mkdir -p -m 700 "$world/home" "$world/runtime" "$world/cache" "$world/config" \
+  "$world/data" "$world/tmp"
+started_pids=()
+
+end_world() {
+  local pid
+  for pid in "${started_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${started_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$world"
+}
+trap end_world EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+export HOME=$world/home XDG_RUNTIME_DIR=$world/runtime XDG_CACHE_HOME=$world/cache \
+  XDG_CONFIG_HOME=$world/config XDG_DATA_HOME=$world/data TMPDIR=$world/tmp
+unset SESSION_MANAGER WAYLAND_DISPLAY
+
+# wait_for_line FILE SECONDS: waits until FILE holds a complete first line.
+wait_for_line() {
+  local file=$1 deadline=$((SECONDS + $2))
+  until [ -s "$file" ] && [ "$(wc -l <"$file")" -ge 1 ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+if [ "$want_x11" = 1 ]; then
+  # -displayfd makes Xvfb pick a free display and report it once it listens.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+    3>"$world/display" >"$world/xvfb.log" 2>&1 &
+  started_pids+=($!)
+  if ! wait_for_line "$world/display" 30; then
+    echo "isolated.sh: Xvfb did not start:" >&2
+    cat "$world/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$world/display")"
+fi
+
+if [ "$want_bus" = 1 ]; then
+  dbus-daemon --session --nofork --nopidfile --print-address=3 \
+    3>"$world/bus-address" >"$world/dbus.log" 2>&1 &
+  started_pids+=($!)
+  if ! wait_for_line "$world/bus-address" 30; then
+    echo "isolated.sh: dbus-daemon did not start:" >&2
+    cat "$world/dbus.log" >&2
+    exit 1
+  fi
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$world/bus-address")
+  export DBUS_SESSION_BUS_ADDRESS
+fi
+
+# The command runs in the background so that a signal from CTest's timeout
+# reaches this script's trap at once.
+"$@" &
+command_pid=$!
+started_pids=("$command_pid" "${started_pids[@]}")
+wait "$command_pid"
+status=$?
+started_pids=("${started_pids[@]:1}")
+exit "$status"
