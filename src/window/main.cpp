@@ -1,10 +1,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <clocale>
+#include <iostream>
 
+#include "window/command_line.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before Qt starts, so that they need no display.
+  if (const auto exit_status = vesk::AnswerCommandLine(argc, argv, std::cout, std::cerr)) {
+    return *exit_status;
+  }
+
   // The result's decimal separator comes from the C locale's LC_NUMERIC.
   std::setlocale(LC_ALL, "");
   QApplication::setApplicationName(QStringLiteral("vesk"));

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The program's command line, with no display at all: --help and --version
+# answer on standard output, mistakes are refused with status 2, and Qt's own
+# options are passed over here and still reach Qt.
+# Usage: command_line_test.sh PATH_TO_VESK VERSION
+set -uo pipefail
+vesk=$1
+version=$2
+# Opening a display before answering would now fail.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run ARGS...: runs the program, sets status, out and err.
+run() {
+  timeout 20 "$vesk" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+for help in --help -h; do
+  run "$help"
+  [ "$status" -eq 0 ] || fail "$help: status $status, stderr: $err"
+  [[ "$out" == "Usage: vesk [OPTION]..."* ]] || fail "$help: no usage line: $out"
+  grep -q -- "--version" <<<"$out" || fail "$help: --version is not described"
+  [ -z "$err" ] || fail "$help: wrote to stderr: $err"
+done
+
+run --version
+[ "$status" -eq 0 ] || fail "--version: status $status, stderr: $err"
+[ "$out" = "vesk $version" ] || fail "--version printed \"$out\", not \"vesk $version\""
+[ -z "$err" ] || fail "--version: wrote to stderr: $err"
+
+# Refused: each case is the arguments and the one that the message must name.
+while IFS='|' read -r arguments named; do
+  read -ra args <<<"$arguments"
+  run "${args[@]}"
+  [ "$status" -eq 2 ] || fail "$arguments: status $status, not 2"
+  [ -z "$out" ] || fail "$arguments: wrote to stdout: $out"
+  [ "$(wc -l <"$work/err")" -le 2 ] || fail "$arguments: message longer than two lines: $err"
+  grep -qF -- "'$named'" <<<"$err" || fail "$arguments: message does not name '$named': $err"
+done <<'CASES'
+--bogus|--bogus
+-x|-x
+--verbose --help|--verbose
+--platform=wayland --version|--platform=wayland
+calculation.txt|calculation.txt
+-|-
+--|--
+-style fusion extra|extra
+-platform|-platform
+CASES
+
+# Qt's options, each with its value, are passed over: the --version after them
+# is still seen, and no value is taken for an operand.
+while read -ra args; do
+  run "${args[@]}" --version
+  [ "$status" -eq 0 ] && [ "$out" = "vesk $version" ] ||
+    fail "${args[*]} --version: status $status, stdout \"$out\", stderr: $err"
+done <<'CASES'
+-platform xcb
+--platform wayland
+-platformpluginpath /nonexistent
+-platformtheme gtk3
+-plugin evdevkeyboard
+-session 1234_5678
+-qwindowgeometry 515x303+10+10
+-qwindowtitle title
+-qwindowicon icon.png
+-geometry 515x303
+-title title
+-icon icon.png
+-display :7
+-name vesk
+-visual 33
+-style fusion
+-style=fusion
+--style fusion
+-stylesheet sheet.qss
+-stylesheet=sheet.qss
+-qmljsdebugger port:1234
+-qmljsdebugger=port:1234
+-reverse
+-testability
+-nograb
+-dograb
+-sync
+-widgetcount
+CASES
+
+# The same options reach Qt unchanged: a platform that does not exist is
+# Qt's failure, not a usage error...
+run -platform no-such-platform
+[ "$status" -ne 0 ] && [ "$status" -ne 2 ] ||
+  fail "-platform no-such-platform: status $status, expected Qt's failure"
+grep -q "no-such-platform" <<<"$err" || fail "Qt did not report the platform no-such-platform: $err"
+
+# ... and with the offscreen platform the window comes up and stays up.
+"$vesk" -platform offscreen -style fusion -qwindowgeometry 515x303+0+0 >"$work/out" 2>"$work/err" &
+pid=$!
+sleep 2
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+else
+  wait "$pid"
+  fail "with -platform offscreen the program ended at once with status $?: $(cat "$work/err")"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS: --help, --version, refusals and Qt's options"
