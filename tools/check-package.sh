@@ -115,7 +115,7 @@ for wanted in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
   [[ ", $depends," == *", $wanted "* || ", $depends," == *", $wanted,"* ]] ||
     fail "Depends lacks $wanted: $depends"
 done
-[ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-liberation" ] || fail "Recommends is not fonts-liberation"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-liberation, fonts-dejavu-core, qt6-wayland, qt6-translations-l10n" ] || fail "Recommends is not fonts-liberation, fonts-dejavu-core, qt6-wayland, qt6-translations-l10n"
 for field in Maintainer Section Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
 done

@@ -20,6 +20,10 @@ run_packages=(
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # Arial-compatible face for the two large labels
   fonts-liberation
+  # the interface face: without it fontconfig's sans-serif falls to Liberation Mono
+  fonts-dejavu-core
+  # Qt's native platform for Wayland sessions
+  qt6-wayland
 )
 
 # Tests, benchmarks, fuzzing and the package checks.
@@ -29,6 +33,8 @@ test_packages=(
   xvfb xauth x11-utils xdotool imagemagick
   # accessibility bus for screen-reader checks
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-x11
+  # a headless Wayland compositor for the Wayland run
+  weston
   # locales for the decimal-comma runs
   locales
   # packaging and its checks (rsvg-convert remakes the 48x48 icon from the SVG)

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Starts the real program natively on Wayland, in a headless weston of its
+# own, and reads the protocol log (WAYLAND_DEBUG): the toplevel gets the
+# window's caption and the desktop entry's app id, a buffer is attached, and
+# the program stays up. Ends the program and weston by their PIDs.
+# Run under tests/isolated.sh, which gives it its own XDG_RUNTIME_DIR.
+# Usage: wayland_test.sh PATH_TO_VESK
+set -uo pipefail
+vesk=$1
+caption="Vesk SIN COS TG CTG"
+app_id=org.vesk.Vesk
+socket=vesk-test-wayland
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in weston.log vesk.log; do
+    echo "--- $log (last lines)" >&2
+    tail -n 20 "$XDG_RUNTIME_DIR/$log" >&2
+  done
+  exit 1
+}
+[ -d "${XDG_RUNTIME_DIR:-}" ] || {
+  echo "FAIL: no XDG_RUNTIME_DIR; run under tests/isolated.sh" >&2
+  exit 1
+}
+
+pids=()
+end_all() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+}
+trap end_all EXIT
+
+# weston 12 renamed the backends and gave the renderer its own option.
+weston_major=$(weston --version | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
+[ -n "$weston_major" ] || fail "cannot read weston's version: $(weston --version 2>&1)"
+if [ "$weston_major" -ge 12 ]; then
+  headless=(--backend=headless --renderer=pixman)
+else
+  headless=(--backend=headless-backend.so --use-pixman)
+fi
+unset WAYLAND_DISPLAY DISPLAY
+weston "${headless[@]}" --no-config --idle-time=0 --socket="$socket" \
+  >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+weston_pid=$!
+pids+=("$weston_pid")
+for ((tenth = 0; tenth < 200; tenth++)); do
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston $weston_major ended before it listened"
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not listen on $socket within 20 s"
+
+log=$XDG_RUNTIME_DIR/vesk.log
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$vesk" >"$log" 2>&1 &
+vesk_pid=$!
+pids=("$vesk_pid" "${pids[@]}")
+
+shown() {
+  grep -qF "set_title(\"$caption\")" "$log" &&
+    grep -qF "set_app_id(\"$app_id\")" "$log" &&
+    grep -qE -- '-> wl_surface@[0-9]+\.attach\(wl_buffer@' "$log"
+}
+for ((tenth = 0; tenth < 300; tenth++)); do
+  shown && break
+  kill -0 "$vesk_pid" 2>/dev/null || fail "the program ended before its window was shown"
+  sleep 0.1
+done
+grep -qF "set_title(\"$caption\")" "$log" || fail "no set_title(\"$caption\") within 30 s"
+grep -qF "set_app_id(\"$app_id\")" "$log" || fail "no set_app_id(\"$app_id\") within 30 s"
+shown || fail "no buffer attached to a surface within 30 s"
+
+sleep 2
+kill -0 "$vesk_pid" 2>/dev/null || fail "the program did not stay up"
+kill -0 "$weston_pid" 2>/dev/null || fail "weston did not stay up"
+echo "PASS: on weston $weston_major the window \"$caption\" ($app_id) was shown and stayed up"
