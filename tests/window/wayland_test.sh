@@ -3,6 +3,7 @@
 # own, and reads the protocol log (WAYLAND_DEBUG): the toplevel gets the
 # window's caption and the desktop entry's app id, a buffer is attached, and
 # the program stays up. Ends the program and weston by their PIDs.
+# libwayland 1.22 writes objects as wl_surface@3, 1.23 as wl_surface#3.
 # Run under tests/isolated.sh, which gives it its own XDG_RUNTIME_DIR.
 # Usage: wayland_test.sh PATH_TO_VESK
 set -uo pipefail
@@ -60,7 +61,7 @@ pids=("$vesk_pid" "${pids[@]}")
 shown() {
   grep -qF "set_title(\"$caption\")" "$log" &&
     grep -qF "set_app_id(\"$app_id\")" "$log" &&
-    grep -qE -- '-> wl_surface@[0-9]+\.attach\(wl_buffer@' "$log"
+    grep -qE -- '-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]' "$log"
 }
 for ((tenth = 0; tenth < 300; tenth++)); do
   shown && break
