@@ -62,8 +62,9 @@ CASES
 # is still seen, and no value is taken for an operand.
 while read -ra args; do
   run "${args[@]}" --version
-  [ "$status" -eq 0 ] && [ "$out" = "vesk $version" ] ||
+  if [ "$status" -ne 0 ] || [ "$out" != "vesk $version" ]; then
     fail "${args[*]} --version: status $status, stdout \"$out\", stderr: $err"
+  fi
 done <<'CASES'
 -platform xcb
 --platform wayland
@@ -98,8 +99,9 @@ CASES
 # The same options reach Qt unchanged: a platform that does not exist is
 # Qt's failure, not a usage error...
 run -platform no-such-platform
-[ "$status" -ne 0 ] && [ "$status" -ne 2 ] ||
+if [ "$status" -eq 0 ] || [ "$status" -eq 2 ]; then
   fail "-platform no-such-platform: status $status, expected Qt's failure"
+fi
 grep -q "no-such-platform" <<<"$err" || fail "Qt did not report the platform no-such-platform: $err"
 
 # ... and with the offscreen platform the window comes up and stays up.

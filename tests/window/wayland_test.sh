@@ -10,7 +10,7 @@ set -uo pipefail
 vesk=$1
 caption="Vesk SIN COS TG CTG"
 app_id=org.vesk.Vesk
-socket=vesk-test-wayland
+socket="vesk-test-wayland"
 
 fail() {
   echo "FAIL: $*" >&2
