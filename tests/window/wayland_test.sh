@@ -5,9 +5,10 @@
 # the program stays up. Ends the program and weston by their PIDs.
 # libwayland 1.22 writes objects as wl_surface@3, 1.23 as wl_surface#3.
 # Run under tests/isolated.sh, which gives it its own XDG_RUNTIME_DIR.
-# Usage: wayland_test.sh PATH_TO_VESK
+# Usage: wayland_test.sh PATH_TO_VESK PATH_TO_WESTON
 set -uo pipefail
 vesk=$1
+weston=$2
 caption="Vesk SIN COS TG CTG"
 app_id=org.vesk.Vesk
 socket="vesk-test-wayland"
@@ -33,16 +34,20 @@ end_all() {
 }
 trap end_all EXIT
 
+[ -x "$weston" ] || {
+  echo "FAIL: weston not found ($weston); tools/deps.sh test installs it" >&2
+  exit 1
+}
+weston_major=$("$weston" --version | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
+[ -n "$weston_major" ] || fail "cannot read weston's version: $("$weston" --version 2>&1)"
 # weston 12 renamed the backends and gave the renderer its own option.
-weston_major=$(weston --version | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
-[ -n "$weston_major" ] || fail "cannot read weston's version: $(weston --version 2>&1)"
 if [ "$weston_major" -ge 12 ]; then
   headless=(--backend=headless --renderer=pixman)
 else
   headless=(--backend=headless-backend.so --use-pixman)
 fi
 unset WAYLAND_DISPLAY DISPLAY
-weston "${headless[@]}" --no-config --idle-time=0 --socket="$socket" \
+"$weston" "${headless[@]}" --no-config --idle-time=0 --socket="$socket" \
   >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
 weston_pid=$!
 pids+=("$weston_pid")
