@@ -20,11 +20,15 @@ run_packages=(
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # Arial-compatible face for the two large labels
   fonts-liberation
+  # correctly rounded reading of doubles, header-only
+  libfast-float-dev
 )
 
 # Tests, benchmarks, fuzzing and the package checks.
 test_packages=(
   libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-dev clang-format
+  # the core's tests with libc++, GoogleTest built from its sources with it
+  libc++-dev libc++abi-dev googletest
   # looking at the window
   xvfb xauth x11-utils xdotool imagemagick
   # accessibility bus for screen-reader checks

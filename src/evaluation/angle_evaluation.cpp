@@ -10,6 +10,8 @@
 #include <limits>
 #include <system_error>
 
+#include <fast_float/fast_float.h>
+
 namespace vesk {
 
 namespace {
@@ -203,12 +205,12 @@ double ReadDecimalNumber(StrippedReader& reader) {
   *out++ = 'e';
   out = std::to_chars(out, std::end(canonical), decimalExponent).ptr;
 
+  // fast_float rounds correctly like std::from_chars, which not every standard
+  // library has for double. Out of range it gives infinity or a signed zero
+  // (newer releases also set result_out_of_range), so the value decides.
   double value = 0.0;
-  const auto [end, error] = std::from_chars(canonical, out, value);
-  if (error == std::errc::result_out_of_range) {
-    if (decimalExponent > 0) throw EvaluationError(EvaluationError::Kind::Overflow);
-    return zero;
-  }
+  fast_float::from_chars(canonical, out, value);
+  if (std::isinf(value)) throw EvaluationError(EvaluationError::Kind::Overflow);
   return value;
 }
 
