@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include <fast_float/fast_float.h>
 
@@ -34,6 +35,21 @@ constexpr std::int64_t kOverflowDecimalExponent = 310;
 constexpr std::int64_t kUnderflowDecimalExponent = -330;
 
 constexpr int kEnd = -1;
+
+// Each step reports a failure to a `report` object and, when it returns,
+// stops. RaiseFailure throws, for the functions that raise EvaluationError;
+// RecordFailure keeps the kind, for builds without exceptions. Being template
+// parameters, neither costs the other anything.
+struct RaiseFailure {
+  [[noreturn]] void operator()(EvaluationError::Kind kind) const { throw EvaluationError(kind); }
+  static constexpr bool Failed() { return false; }
+};
+
+struct RecordFailure {
+  void operator()(EvaluationError::Kind kind) { failure = kind; }
+  bool Failed() const { return failure.has_value(); }
+  std::optional<EvaluationError::Kind> failure;
+};
 
 bool IsIgnoredWhitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n';
@@ -79,11 +95,16 @@ int OctalDigitValue(int c) {
 
 // Reads the digits after "&H" or "&O" as a whole number, in 16-bit two's
 // complement when it fits 16 bits and in 32-bit two's complement otherwise.
-double ReadRadixNumber(StrippedReader& reader, unsigned radix, int (*digitValue)(int)) {
+template <typename Report>
+double ReadRadixNumber(StrippedReader& reader, unsigned radix, int (*digitValue)(int),
+                       Report& report) {
   std::uint64_t value = 0;
   for (int digit = digitValue(reader.Peek()); digit >= 0; digit = digitValue(reader.Peek())) {
     value = value * radix + static_cast<unsigned>(digit);
-    if (value > 0xFFFF'FFFFu) throw EvaluationError(EvaluationError::Kind::Overflow);
+    if (value > 0xFFFF'FFFFu) {
+      report(EvaluationError::Kind::Overflow);
+      return 0.0;
+    }
     reader.Advance();
   }
   if (value <= 0xFFFFu) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
@@ -143,7 +164,8 @@ bool TryExactConversion(const char* digits, std::size_t count, std::int64_t deci
 // rounding. The digits are gathered as 0.DDDD x 10^exponent with leading zeros
 // dropped, so a text of any length is read in one pass and converted in
 // bounded time.
-double ReadDecimalNumber(StrippedReader& reader) {
+template <typename Report>
+double ReadDecimalNumber(StrippedReader& reader, Report& report) {
   bool negative = false;
   if (reader.Peek() == '+' || reader.Peek() == '-') {
     negative = reader.Peek() == '-';
@@ -186,7 +208,8 @@ double ReadDecimalNumber(StrippedReader& reader) {
   const double zero = negative ? -0.0 : 0.0;
   if (!seenNonZero || decimalExponent < kUnderflowDecimalExponent) return zero;
   if (decimalExponent > kOverflowDecimalExponent) {
-    throw EvaluationError(EvaluationError::Kind::Overflow);
+    report(EvaluationError::Kind::Overflow);
+    return 0.0;
   }
   if (double exact = 0.0;
       TryExactConversion(significand, significandLength, decimalExponent, exact)) {
@@ -210,8 +233,68 @@ double ReadDecimalNumber(StrippedReader& reader) {
   // (newer releases also set result_out_of_range), so the value decides.
   double value = 0.0;
   fast_float::from_chars(canonical, out, value);
-  if (std::isinf(value)) throw EvaluationError(EvaluationError::Kind::Overflow);
+  if (std::isinf(value)) report(EvaluationError::Kind::Overflow);
   return value;
+}
+
+template <typename Report>
+double ReadLeadingNumber(std::string_view text, Report& report) {
+  StrippedReader reader(text);
+  if (reader.Peek() == '&') {
+    reader.Advance();
+    switch (reader.Peek()) {
+      case 'H':
+      case 'h':
+        reader.Advance();
+        return ReadRadixNumber(reader, 16, HexDigitValue, report);
+      case 'O':
+      case 'o':
+        reader.Advance();
+        return ReadRadixNumber(reader, 8, OctalDigitValue, report);
+      default:
+        return 0.0;
+    }
+  }
+  return ReadDecimalNumber(reader, report);
+}
+
+template <typename Report>
+std::string Evaluate(AngleFunction function, std::string_view angleText, Report& report) {
+  const double degrees = ReadLeadingNumber(angleText, report);
+  if (report.Failed()) return {};
+  const double product = degrees * kConversionPi;
+  if (!std::isfinite(product)) {
+    report(EvaluationError::Kind::Overflow);
+    return {};
+  }
+  const double radians = product / kDegreesPerHalfTurn;
+
+  double value = 0.0;
+  switch (function) {
+    case AngleFunction::Sin:
+      value = std::sin(radians);
+      break;
+    case AngleFunction::Cos:
+      value = std::cos(radians);
+      break;
+    case AngleFunction::Tg:
+      value = std::tan(radians);
+      break;
+    case AngleFunction::Ctg: {
+      const double tangent = std::tan(radians);
+      if (tangent == 0.0) {
+        report(EvaluationError::Kind::DivisionByZero);
+        return {};
+      }
+      value = 1.0 / tangent;
+      if (!std::isfinite(value)) {
+        report(EvaluationError::Kind::Overflow);
+        return {};
+      }
+      break;
+    }
+  }
+  return FormatResult(RoundToHundredths(value));
 }
 
 }  // namespace
@@ -221,23 +304,8 @@ EvaluationError::EvaluationError(Kind kind)
       kind_(kind) {}
 
 double ParseLeadingNumber(std::string_view text) {
-  StrippedReader reader(text);
-  if (reader.Peek() == '&') {
-    reader.Advance();
-    switch (reader.Peek()) {
-      case 'H':
-      case 'h':
-        reader.Advance();
-        return ReadRadixNumber(reader, 16, HexDigitValue);
-      case 'O':
-      case 'o':
-        reader.Advance();
-        return ReadRadixNumber(reader, 8, OctalDigitValue);
-      default:
-        return 0.0;
-    }
-  }
-  return ReadDecimalNumber(reader);
+  RaiseFailure raise;
+  return ReadLeadingNumber(text, raise);
 }
 
 double RoundToHundredths(double value) {
@@ -338,31 +406,14 @@ std::string FormatResult(double value) {
 }
 
 std::string EvaluateAngleFunction(AngleFunction function, std::string_view angleText) {
-  const double degrees = ParseLeadingNumber(angleText);
-  const double product = degrees * kConversionPi;
-  if (!std::isfinite(product)) throw EvaluationError(EvaluationError::Kind::Overflow);
-  const double radians = product / kDegreesPerHalfTurn;
+  RaiseFailure raise;
+  return Evaluate(function, angleText, raise);
+}
 
-  double value = 0.0;
-  switch (function) {
-    case AngleFunction::Sin:
-      value = std::sin(radians);
-      break;
-    case AngleFunction::Cos:
-      value = std::cos(radians);
-      break;
-    case AngleFunction::Tg:
-      value = std::tan(radians);
-      break;
-    case AngleFunction::Ctg: {
-      const double tangent = std::tan(radians);
-      if (tangent == 0.0) throw EvaluationError(EvaluationError::Kind::DivisionByZero);
-      value = 1.0 / tangent;
-      if (!std::isfinite(value)) throw EvaluationError(EvaluationError::Kind::Overflow);
-      break;
-    }
-  }
-  return FormatResult(RoundToHundredths(value));
+EvaluationOutcome TryEvaluateAngleFunction(AngleFunction function, std::string_view angleText) {
+  RecordFailure record;
+  std::string text = Evaluate(function, angleText, record);
+  return {std::move(text), record.failure};
 }
 
 }  // namespace vesk

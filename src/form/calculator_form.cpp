@@ -34,12 +34,20 @@ void CalculatorForm::OnOptionClick(int k) {
 }
 
 void CalculatorForm::OnComputeClick() {
+  if (const auto failure = TryComputeClick()) throw EvaluationError(*failure);
+}
+
+std::optional<EvaluationError::Kind> CalculatorForm::TryComputeClick() {
   // Each option is tested on its own; with one selected, exactly one evaluates.
   for (int k = 1; k <= kOptionCount; ++k) {
     if (selectedOption_ == k) {
-      resultCaption_ = EvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
+      EvaluationOutcome outcome =
+          TryEvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
+      if (outcome.failure) return outcome.failure;
+      resultCaption_ = std::move(outcome.text);
     }
   }
+  return std::nullopt;
 }
 
 void CalculatorForm::SetFieldText(int k, std::string text) {
