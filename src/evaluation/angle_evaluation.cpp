@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -41,8 +43,18 @@ constexpr int kEnd = -1;
 // RecordFailure keeps the kind, for builds without exceptions. Being template
 // parameters, neither costs the other anything.
 struct RaiseFailure {
-  [[noreturn]] void operator()(EvaluationError::Kind kind) const { throw EvaluationError(kind); }
-  static constexpr bool Failed() { return false; }
+  [[noreturn]] void operator()(EvaluationError::Kind kind) const {
+#if defined(__cpp_exceptions)
+    throw EvaluationError(kind);
+#else
+    // Builds without exceptions (the web page) use the Try forms only.
+    static_cast<void>(kind);
+    std::abort();
+#endif
+  }
+  static constexpr bool Failed() {
+    return false;
+  }
 };
 
 struct RecordFailure {
@@ -297,6 +309,34 @@ std::string Evaluate(AngleFunction function, std::string_view angleText, Report&
   return FormatResult(RoundToHundredths(value));
 }
 
+// Writes `value` rounded to 15 significant digits in the form "-d.ddde-XX"
+// (trailing zeros may be left out) and returns the end of the text.
+const char* WriteFifteenDigits(double value, char (&text)[32]) {
+  constexpr int kSignificantDigits = 15;
+#if defined(__wasi__)
+  // The web page: the C library's printf rounds exactly too (its locale there
+  // is always "C", so the point is a period), while to_chars for doubles would
+  // bring its 128 KB of tables into the module.
+  return text + std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value);
+#else
+  // The shortest text that reads back as `value` is also its rounding to 15
+  // significant digits whenever it has no more than 15 and `value` is normal
+  // (a normal double is finer than that grid), and it is quicker to find;
+  // otherwise round explicitly.
+  auto written =
+      std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific);
+  const char* mantissa = text + (text[0] == '-');
+  const std::ptrdiff_t mantissaLength =
+      std::find(mantissa, static_cast<const char*>(written.ptr), 'e') - mantissa;
+  const std::ptrdiff_t shortestDigits = mantissaLength > 1 ? mantissaLength - 1 : 1;  // "d.ddd"
+  if (shortestDigits > kSignificantDigits || (value != 0.0 && !std::isnormal(value))) {
+    written = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific,
+                            kSignificantDigits - 1);
+  }
+  return written.ptr;
+#endif
+}
+
 }  // namespace
 
 EvaluationError::EvaluationError(Kind kind)
@@ -320,22 +360,8 @@ std::string FormatResult(double value) {
   }
 
   constexpr int kSignificantDigits = 15;
-  // The shortest text that reads back as `value` is also its rounding to 15
-  // significant digits whenever it has no more than 15 and `value` is normal
-  // (a normal double is finer than that grid), and it is quicker to find;
-  // otherwise round explicitly.
   char scientific[32];  // "-d.dddddddddddddddde-308"
-  auto written = std::to_chars(std::begin(scientific), std::end(scientific), value,
-                               std::chars_format::scientific);
-  const char* mantissa = scientific + (scientific[0] == '-');
-  const std::ptrdiff_t mantissaLength =
-      std::find(mantissa, static_cast<const char*>(written.ptr), 'e') - mantissa;
-  const std::ptrdiff_t shortestDigits = mantissaLength > 1 ? mantissaLength - 1 : 1;  // "d.ddd"
-  if (shortestDigits > kSignificantDigits || (value != 0.0 && !std::isnormal(value))) {
-    written = std::to_chars(std::begin(scientific), std::end(scientific), value,
-                            std::chars_format::scientific, kSignificantDigits - 1);
-  }
-
+  const char* const writtenEnd = WriteFifteenDigits(value, scientific);
   const char* cursor = scientific;
   const bool negative = *cursor == '-';
   if (negative) ++cursor;
@@ -348,7 +374,7 @@ std::string FormatResult(double value) {
   ++cursor;  // 'e'
   const bool negativeExponent = *cursor++ == '-';
   int exponent = 0;
-  while (cursor < written.ptr)
+  while (cursor < writtenEnd)
     exponent = exponent * 10 + (*cursor++ - '0');
   if (negativeExponent) exponent = -exponent;
 
