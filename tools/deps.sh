@@ -42,12 +42,13 @@ test_packages=(
 
 # The web page: clang with the WebAssembly builds of the C and C++ libraries.
 # Those come per clang version, so the release's own clang is installed first
-# and the rest follows its major version (14 on Debian 12, 19 on Debian 13).
+# and the rest follows its major version (14 on Debian 12, 19 on Debian 13):
+# wasm-ld from lld, llvm-ar for the link-time-optimized archives.
 web_packages=(clang wasi-libc
   # serving it on localhost (tools/serve-web.sh)
   python3
 )
-web_versioned_packages=(lld-VERSION libc++-VERSION-dev-wasm32 libc++abi-VERSION-dev-wasm32
+web_versioned_packages=(lld-VERSION llvm-VERSION libc++-VERSION-dev-wasm32 libc++abi-VERSION-dev-wasm32
   libclang-rt-VERSION-dev-wasm32)
 
 # The web page's tests: the system's Chromium, driven from Node (npm ci gets
