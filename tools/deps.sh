@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages vesk needs on Debian 12 or 13.
 #   deps.sh run    what building and running the calculator needs
-#   deps.sh web    what building the web page needs (clang for WebAssembly)
+#   deps.sh web    what building and serving the web page needs
 #   deps.sh test   both, plus every tool the tests, benchmarks and checks use,
 #                  and the locales the decimal-comma tests run under
 # Does nothing that is already done; uses sudo when not run as root.
@@ -44,7 +44,7 @@ test_packages=(
 # Those come per clang version, so the release's own clang is installed first
 # and the rest follows its major version (14 on Debian 12, 19 on Debian 13):
 # wasm-ld from lld, llvm-ar for the link-time-optimized archives.
-web_packages=(clang wasi-libc
+web_packages=(cmake make libfast-float-dev clang wasi-libc
   # serving it on localhost (tools/serve-web.sh)
   python3
 )
@@ -81,7 +81,7 @@ install_missing() {
 
 case "$mode" in
   run) install_missing "${run_packages[@]}" ;;
-  web) install_missing "${run_packages[@]}" "${web_packages[@]}" ;;
+  web) install_missing "${web_packages[@]}" ;;
   test)
     install_missing "${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" \
       "${web_test_packages[@]}"
