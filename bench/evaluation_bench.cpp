@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fast_float/fast_float.h>
+
 #include "evaluation/angle_evaluation.h"
 
 namespace {
@@ -88,7 +90,8 @@ BENCHMARK(BM_EvaluateShortInputs);
 // positional/exponent rules, the negative-zero rule or failure checks.
 std::string BareSteps(AngleFunction function, const char* text) {
   double degrees = 0.0;
-  std::from_chars(text, text + std::char_traits<char>::length(text), degrees);
+  // The parser that the evaluation itself falls back on.
+  fast_float::from_chars(text, text + std::char_traits<char>::length(text), degrees);
   const double radians = degrees * 3.14159265358979 / 180.0;
   double value = function == AngleFunction::Sin   ? std::sin(radians)
                  : function == AngleFunction::Cos ? std::cos(radians)

@@ -121,6 +121,26 @@ TEST(EvaluateAngleFunction, RaisesOverflowBeyondTheDoubleRange) {
   EXPECT_NO_THROW(EvaluateAngleFunction(AngleFunction::Ctg, "1E-306"));
 }
 
+TEST(TryEvaluateAngleFunction, ReturnsWhatEvaluateAngleFunctionReturnsOrRaises) {
+  const char* texts[] = {"30",      "",       "-0",          "1E309", "6E307", "1E-307",
+                         "-3E-310", "&HFFFF", "&H100000000", "&O777", "90",    "180",
+                         "1.2.3",   "  4 5 ", "1d2",         "x"};
+  for (AngleFunction function :
+       {AngleFunction::Sin, AngleFunction::Cos, AngleFunction::Tg, AngleFunction::Ctg}) {
+    for (const char* text : texts) {
+      const EvaluationOutcome outcome = TryEvaluateAngleFunction(function, text);
+      try {
+        const std::string expected = EvaluateAngleFunction(function, text);
+        EXPECT_FALSE(outcome.failure) << NameOf(function) << " of \"" << text << "\"";
+        EXPECT_EQ(outcome.text, expected) << NameOf(function) << " of \"" << text << "\"";
+      } catch (const EvaluationError& error) {
+        EXPECT_EQ(outcome.failure, error.kind()) << NameOf(function) << " of \"" << text << "\"";
+        EXPECT_EQ(outcome.text, "");
+      }
+    }
+  }
+}
+
 struct ParseCase {
   std::string text;
   double expected;

@@ -123,6 +123,13 @@ TEST_F(LoadedForm, AFailedComputeLeavesTheResultAndTheFieldsAsTheyWere) {
   form.SetFieldText(4, "1E-307");
   EXPECT_THROW(form.OnComputeClick(), EvaluationError);
   EXPECT_EQ(form.ResultCaption(), "0.5");
+
+  // The form of the operation for builds without exceptions.
+  EXPECT_EQ(form.TryComputeClick(), EvaluationError::Kind::Overflow);
+  EXPECT_EQ(form.ResultCaption(), "0.5");
+  form.SetFieldText(4, "45");
+  EXPECT_EQ(form.TryComputeClick(), std::nullopt);
+  EXPECT_EQ(form.ResultCaption(), "1");
 }
 
 TEST_F(LoadedForm, RejectsOptionNumbersOutsideOneToFour) {

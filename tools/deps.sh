@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages vesk needs on Debian 12 or 13.
 #   deps.sh run    what building and running the calculator needs
-#   deps.sh test   that, plus every tool the tests, benchmarks and checks use,
+#   deps.sh web    what building and serving the web page needs
+#   deps.sh test   both, plus every tool the tests, benchmarks and checks use,
 #                  and the locales the decimal-comma tests run under
 # Does nothing that is already done; uses sudo when not run as root.
 set -euo pipefail
 
 mode=${1:-test}
 case "$mode" in
-  run | test) ;;
+  run | web | test) ;;
   *)
-    echo "usage: deps.sh run|test" >&2
+    echo "usage: deps.sh run|web|test" >&2
     exit 2
     ;;
 esac
@@ -24,11 +25,15 @@ run_packages=(
   fonts-dejavu-core
   # Qt's native platform for Wayland sessions
   qt6-wayland
+  # correctly rounded reading of doubles, header-only
+  libfast-float-dev
 )
 
 # Tests, benchmarks, fuzzing and the package checks.
 test_packages=(
   libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-dev clang-format
+  # the core's tests with libc++, GoogleTest built from its sources with it
+  libc++-dev libc++abi-dev googletest
   # looking at the window
   xvfb xauth x11-utils xdotool imagemagick
   # accessibility bus for screen-reader checks
@@ -41,26 +46,56 @@ test_packages=(
   dpkg-dev file fakeroot lintian desktop-file-utils appstream librsvg2-bin
 )
 
-packages=("${run_packages[@]}")
-[ "$mode" = run ] || packages+=("${test_packages[@]}")
+# The web page: clang with the WebAssembly builds of the C and C++ libraries.
+# Those come per clang version, so the release's own clang is installed first
+# and the rest follows its major version (14 on Debian 12, 19 on Debian 13):
+# wasm-ld from lld, llvm-ar for the link-time-optimized archives.
+web_packages=(cmake make libfast-float-dev clang wasi-libc
+  # serving it on localhost (tools/serve-web.sh)
+  python3
+)
+web_versioned_packages=(lld-VERSION llvm-VERSION libc++-VERSION-dev-wasm32 libc++abi-VERSION-dev-wasm32
+  libclang-rt-VERSION-dev-wasm32)
+
+# The web page's tests: the system's Chromium, driven from Node (npm ci gets
+# the driver and axe-core). Debian's nodejs and npm only where no Node is
+# installed: its npm conflicts with a Node installed from elsewhere.
+web_test_packages=(chromium)
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  web_test_packages+=(nodejs npm)
+fi
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+install_missing() {
+  local missing=() package status
+  for package in "$@"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "Installing: ${missing[*]}"
   # Wait for another apt run (an unattended upgrade, a parallel script)
   # instead of failing on its lock.
-  apt_options=(-o DPkg::Lock::Timeout=600)
+  local apt_options=(-o DPkg::Lock::Timeout=600)
   as_root apt-get "${apt_options[@]}" update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get "${apt_options[@]}" install -y \
     --no-install-recommends "${missing[@]}"
+}
+
+case "$mode" in
+  run) install_missing "${run_packages[@]}" ;;
+  web) install_missing "${web_packages[@]}" ;;
+  test)
+    install_missing "${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" \
+      "${web_test_packages[@]}"
+    ;;
+esac
+if [ "$mode" != run ]; then
+  clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+  install_missing "${web_versioned_packages[@]//VERSION/$clang_major}"
 fi
 
 [ "$mode" = test ] || exit 0

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test on a fresh Debian machine: the whole CTest suite
 # once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a bounded fuzz run of the evaluation and the Debian package's round
-# trip (build, lintian, install, start, remove).
+# the toolkit-free core's suite with clang and libc++, the web page's tests
+# (the core against its WebAssembly build, the page in Chromium), then a
+# bounded fuzz run of the evaluation and the Debian package's round trip
+# (build, lintian, install, start, remove).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,17 @@ echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize
+
+echo "== Build and test the core with clang and libc++"
+cmake --preset libcxx
+cmake --build --preset libcxx -j "$jobs"
+ctest --preset libcxx
+
+echo "== Build and test the web page (Node and headless Chromium)"
+npm ci --no-audit --no-fund
+cmake --preset web-test
+cmake --build --preset web-test -j "$jobs"
+ctest --preset web-test
 
 echo "== Fuzz the evaluation for ${fuzz_seconds} s"
 cmake --preset fuzz

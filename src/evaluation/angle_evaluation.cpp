@@ -5,10 +5,15 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <utility>
+
+#include <fast_float/fast_float.h>
 
 namespace vesk {
 
@@ -32,6 +37,31 @@ constexpr std::int64_t kOverflowDecimalExponent = 310;
 constexpr std::int64_t kUnderflowDecimalExponent = -330;
 
 constexpr int kEnd = -1;
+
+// Each step reports a failure to a `report` object and, when it returns,
+// stops. RaiseFailure throws, for the functions that raise EvaluationError;
+// RecordFailure keeps the kind, for builds without exceptions. Being template
+// parameters, neither costs the other anything.
+struct RaiseFailure {
+  [[noreturn]] void operator()(EvaluationError::Kind kind) const {
+#if defined(__cpp_exceptions)
+    throw EvaluationError(kind);
+#else
+    // Builds without exceptions (the web page) use the Try forms only.
+    static_cast<void>(kind);
+    std::abort();
+#endif
+  }
+  static constexpr bool Failed() {
+    return false;
+  }
+};
+
+struct RecordFailure {
+  void operator()(EvaluationError::Kind kind) { failure = kind; }
+  bool Failed() const { return failure.has_value(); }
+  std::optional<EvaluationError::Kind> failure;
+};
 
 bool IsIgnoredWhitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n';
@@ -77,11 +107,16 @@ int OctalDigitValue(int c) {
 
 // Reads the digits after "&H" or "&O" as a whole number, in 16-bit two's
 // complement when it fits 16 bits and in 32-bit two's complement otherwise.
-double ReadRadixNumber(StrippedReader& reader, unsigned radix, int (*digitValue)(int)) {
+template <typename Report>
+double ReadRadixNumber(StrippedReader& reader, unsigned radix, int (*digitValue)(int),
+                       Report& report) {
   std::uint64_t value = 0;
   for (int digit = digitValue(reader.Peek()); digit >= 0; digit = digitValue(reader.Peek())) {
     value = value * radix + static_cast<unsigned>(digit);
-    if (value > 0xFFFF'FFFFu) throw EvaluationError(EvaluationError::Kind::Overflow);
+    if (value > 0xFFFF'FFFFu) {
+      report(EvaluationError::Kind::Overflow);
+      return 0.0;
+    }
     reader.Advance();
   }
   if (value <= 0xFFFFu) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
@@ -141,7 +176,8 @@ bool TryExactConversion(const char* digits, std::size_t count, std::int64_t deci
 // rounding. The digits are gathered as 0.DDDD x 10^exponent with leading zeros
 // dropped, so a text of any length is read in one pass and converted in
 // bounded time.
-double ReadDecimalNumber(StrippedReader& reader) {
+template <typename Report>
+double ReadDecimalNumber(StrippedReader& reader, Report& report) {
   bool negative = false;
   if (reader.Peek() == '+' || reader.Peek() == '-') {
     negative = reader.Peek() == '-';
@@ -184,7 +220,8 @@ double ReadDecimalNumber(StrippedReader& reader) {
   const double zero = negative ? -0.0 : 0.0;
   if (!seenNonZero || decimalExponent < kUnderflowDecimalExponent) return zero;
   if (decimalExponent > kOverflowDecimalExponent) {
-    throw EvaluationError(EvaluationError::Kind::Overflow);
+    report(EvaluationError::Kind::Overflow);
+    return 0.0;
   }
   if (double exact = 0.0;
       TryExactConversion(significand, significandLength, decimalExponent, exact)) {
@@ -203,13 +240,101 @@ double ReadDecimalNumber(StrippedReader& reader) {
   *out++ = 'e';
   out = std::to_chars(out, std::end(canonical), decimalExponent).ptr;
 
+  // fast_float rounds correctly like std::from_chars, which not every standard
+  // library has for double. Out of range it gives infinity or a signed zero
+  // (newer releases also set result_out_of_range), so the value decides.
   double value = 0.0;
-  const auto [end, error] = std::from_chars(canonical, out, value);
-  if (error == std::errc::result_out_of_range) {
-    if (decimalExponent > 0) throw EvaluationError(EvaluationError::Kind::Overflow);
-    return zero;
-  }
+  fast_float::from_chars(canonical, out, value);
+  if (std::isinf(value)) report(EvaluationError::Kind::Overflow);
   return value;
+}
+
+template <typename Report>
+double ReadLeadingNumber(std::string_view text, Report& report) {
+  StrippedReader reader(text);
+  if (reader.Peek() == '&') {
+    reader.Advance();
+    switch (reader.Peek()) {
+      case 'H':
+      case 'h':
+        reader.Advance();
+        return ReadRadixNumber(reader, 16, HexDigitValue, report);
+      case 'O':
+      case 'o':
+        reader.Advance();
+        return ReadRadixNumber(reader, 8, OctalDigitValue, report);
+      default:
+        return 0.0;
+    }
+  }
+  return ReadDecimalNumber(reader, report);
+}
+
+template <typename Report>
+std::string Evaluate(AngleFunction function, std::string_view angleText, Report& report) {
+  const double degrees = ReadLeadingNumber(angleText, report);
+  if (report.Failed()) return {};
+  const double product = degrees * kConversionPi;
+  if (!std::isfinite(product)) {
+    report(EvaluationError::Kind::Overflow);
+    return {};
+  }
+  const double radians = product / kDegreesPerHalfTurn;
+
+  double value = 0.0;
+  switch (function) {
+    case AngleFunction::Sin:
+      value = std::sin(radians);
+      break;
+    case AngleFunction::Cos:
+      value = std::cos(radians);
+      break;
+    case AngleFunction::Tg:
+      value = std::tan(radians);
+      break;
+    case AngleFunction::Ctg: {
+      const double tangent = std::tan(radians);
+      if (tangent == 0.0) {
+        report(EvaluationError::Kind::DivisionByZero);
+        return {};
+      }
+      value = 1.0 / tangent;
+      if (!std::isfinite(value)) {
+        report(EvaluationError::Kind::Overflow);
+        return {};
+      }
+      break;
+    }
+  }
+  return FormatResult(RoundToHundredths(value));
+}
+
+// Writes `value` rounded to 15 significant digits in the form "-d.ddde-XX"
+// (trailing zeros may be left out) and returns the end of the text.
+const char* WriteFifteenDigits(double value, char (&text)[32]) {
+  constexpr int kSignificantDigits = 15;
+#if defined(__wasi__)
+  // The web page: the C library's printf rounds exactly too (its locale there
+  // is always "C", so the point is a period), while to_chars for doubles would
+  // bring its 128 KB of tables into the module.
+  return text + std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value);
+#else
+  // The shortest text that reads back as `value` is also its rounding to 15
+  // significant digits whenever it has no more than 15 and `value` is normal
+  // (a normal double is finer than that grid), and it is quicker to find;
+  // otherwise round explicitly.
+  auto written =
+      std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific);
+  const char* mantissa = text + (text[0] == '-');
+  const std::ptrdiff_t mantissaLength =
+      std::find(mantissa, static_cast<const char*>(written.ptr), 'e') - mantissa;
+  const std::ptrdiff_t shortestDigits = mantissaLength > 1 ? mantissaLength - 1 : 1;  // "d.ddd"
+  if (shortestDigits > kSignificantDigits || (value != 0.0 && !std::isnormal(value))) {
+    written = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific,
+                            kSignificantDigits - 1);
+  }
+  return written.ptr;
+#endif
 }
 
 }  // namespace
@@ -219,23 +344,8 @@ EvaluationError::EvaluationError(Kind kind)
       kind_(kind) {}
 
 double ParseLeadingNumber(std::string_view text) {
-  StrippedReader reader(text);
-  if (reader.Peek() == '&') {
-    reader.Advance();
-    switch (reader.Peek()) {
-      case 'H':
-      case 'h':
-        reader.Advance();
-        return ReadRadixNumber(reader, 16, HexDigitValue);
-      case 'O':
-      case 'o':
-        reader.Advance();
-        return ReadRadixNumber(reader, 8, OctalDigitValue);
-      default:
-        return 0.0;
-    }
-  }
-  return ReadDecimalNumber(reader);
+  RaiseFailure raise;
+  return ReadLeadingNumber(text, raise);
 }
 
 double RoundToHundredths(double value) {
@@ -250,22 +360,8 @@ std::string FormatResult(double value) {
   }
 
   constexpr int kSignificantDigits = 15;
-  // The shortest text that reads back as `value` is also its rounding to 15
-  // significant digits whenever it has no more than 15 and `value` is normal
-  // (a normal double is finer than that grid), and it is quicker to find;
-  // otherwise round explicitly.
   char scientific[32];  // "-d.dddddddddddddddde-308"
-  auto written = std::to_chars(std::begin(scientific), std::end(scientific), value,
-                               std::chars_format::scientific);
-  const char* mantissa = scientific + (scientific[0] == '-');
-  const std::ptrdiff_t mantissaLength =
-      std::find(mantissa, static_cast<const char*>(written.ptr), 'e') - mantissa;
-  const std::ptrdiff_t shortestDigits = mantissaLength > 1 ? mantissaLength - 1 : 1;  // "d.ddd"
-  if (shortestDigits > kSignificantDigits || (value != 0.0 && !std::isnormal(value))) {
-    written = std::to_chars(std::begin(scientific), std::end(scientific), value,
-                            std::chars_format::scientific, kSignificantDigits - 1);
-  }
-
+  const char* const writtenEnd = WriteFifteenDigits(value, scientific);
   const char* cursor = scientific;
   const bool negative = *cursor == '-';
   if (negative) ++cursor;
@@ -278,7 +374,7 @@ std::string FormatResult(double value) {
   ++cursor;  // 'e'
   const bool negativeExponent = *cursor++ == '-';
   int exponent = 0;
-  while (cursor < written.ptr)
+  while (cursor < writtenEnd)
     exponent = exponent * 10 + (*cursor++ - '0');
   if (negativeExponent) exponent = -exponent;
 
@@ -336,31 +432,14 @@ std::string FormatResult(double value) {
 }
 
 std::string EvaluateAngleFunction(AngleFunction function, std::string_view angleText) {
-  const double degrees = ParseLeadingNumber(angleText);
-  const double product = degrees * kConversionPi;
-  if (!std::isfinite(product)) throw EvaluationError(EvaluationError::Kind::Overflow);
-  const double radians = product / kDegreesPerHalfTurn;
+  RaiseFailure raise;
+  return Evaluate(function, angleText, raise);
+}
 
-  double value = 0.0;
-  switch (function) {
-    case AngleFunction::Sin:
-      value = std::sin(radians);
-      break;
-    case AngleFunction::Cos:
-      value = std::cos(radians);
-      break;
-    case AngleFunction::Tg:
-      value = std::tan(radians);
-      break;
-    case AngleFunction::Ctg: {
-      const double tangent = std::tan(radians);
-      if (tangent == 0.0) throw EvaluationError(EvaluationError::Kind::DivisionByZero);
-      value = 1.0 / tangent;
-      if (!std::isfinite(value)) throw EvaluationError(EvaluationError::Kind::Overflow);
-      break;
-    }
-  }
-  return FormatResult(RoundToHundredths(value));
+EvaluationOutcome TryEvaluateAngleFunction(AngleFunction function, std::string_view angleText) {
+  RecordFailure record;
+  std::string text = Evaluate(function, angleText, record);
+  return {std::move(text), record.failure};
 }
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 // to hundredths as the text the window shows.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,5 +42,13 @@ std::string FormatResult(double value);
 
 // Parse, convert degrees to radians, apply `function`, round and format.
 std::string EvaluateAngleFunction(AngleFunction function, std::string_view angleText);
+
+// The same evaluation for builds without exceptions (the web page): the kind
+// of failure that EvaluateAngleFunction would raise comes back as a value.
+struct EvaluationOutcome {
+  std::string text;  // empty when `failure` is set
+  std::optional<EvaluationError::Kind> failure;
+};
+EvaluationOutcome TryEvaluateAngleFunction(AngleFunction function, std::string_view angleText);
 
 }  // namespace vesk

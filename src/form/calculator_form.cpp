@@ -1,5 +1,6 @@
 #include "form/calculator_form.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -11,10 +12,24 @@ AngleFunction CalculatorForm::FunctionOfOption(int k) {
   return kFunctions[IndexOf(k)];
 }
 
+namespace {
+
+// Kept out of line so that the check in IndexOf stays small enough to inline,
+// and a caller that has checked k itself never reaches a throw.
+[[noreturn]] void ThrowOptionOutOfRange(int k) {
+#if defined(__cpp_exceptions)
+  throw std::out_of_range("option number " + std::to_string(k) + " is not between 1 and 4");
+#else
+  // Builds without exceptions (the web page) check k before calling.
+  static_cast<void>(k);
+  std::abort();
+#endif
+}
+
+}  // namespace
+
 std::size_t CalculatorForm::IndexOf(int k) {
-  if (k < 1 || k > kOptionCount) {
-    throw std::out_of_range("option number " + std::to_string(k) + " is not between 1 and 4");
-  }
+  if (k < 1 || k > kOptionCount) ThrowOptionOutOfRange(k);
   return static_cast<std::size_t>(k - 1);
 }
 
@@ -34,12 +49,27 @@ void CalculatorForm::OnOptionClick(int k) {
 }
 
 void CalculatorForm::OnComputeClick() {
+  if (const auto failure = TryComputeClick()) {
+#if defined(__cpp_exceptions)
+    throw EvaluationError(*failure);
+#else
+    // Builds without exceptions (the web page) use TryComputeClick.
+    std::abort();
+#endif
+  }
+}
+
+std::optional<EvaluationError::Kind> CalculatorForm::TryComputeClick() {
   // Each option is tested on its own; with one selected, exactly one evaluates.
   for (int k = 1; k <= kOptionCount; ++k) {
     if (selectedOption_ == k) {
-      resultCaption_ = EvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
+      EvaluationOutcome outcome =
+          TryEvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
+      if (outcome.failure) return outcome.failure;
+      resultCaption_ = std::move(outcome.text);
     }
   }
+  return std::nullopt;
 }
 
 void CalculatorForm::SetFieldText(int k, std::string text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "evaluation/angle_evaluation.h"
@@ -25,6 +26,9 @@ class CalculatorForm {
   // Run when "OBLICZ" is pressed. Lets EvaluationError through, with the
   // result caption left unchanged.
   void OnComputeClick();
+  // The same for builds without exceptions (the web page): returns the kind of
+  // failure instead of raising it, with the result caption left unchanged.
+  std::optional<EvaluationError::Kind> TryComputeClick();
 
   // The user's typing and selecting. Throw std::out_of_range for k outside 1..4.
   void SetFieldText(int k, std::string text);

@@ -1,0 +1,78 @@
+// The calculator form for the web page: a plain C interface over one
+// CalculatorForm, for the JavaScript glue. The module is built without C++
+// exceptions, so the form's non-throwing compute is used and option numbers
+// are checked here before they reach the form.
+#include <cstdint>
+#include <string>
+
+#include "form/calculator_form.h"
+
+namespace {
+
+vesk::CalculatorForm form;
+// Text passed in from JavaScript: it reserves room, writes UTF-8 bytes there
+// and then names the field they are for.
+std::string incomingText;
+
+bool IsOption(int k) {
+  return k >= 1 && k <= vesk::CalculatorForm::kOptionCount;
+}
+
+}  // namespace
+
+#define VESK_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+// Room for `length` bytes of text; returns where to write them.
+VESK_EXPORT(vesk_reserve_text) char* VeskReserveText(std::uint32_t length) {
+  incomingText.resize(length);
+  return incomingText.data();
+}
+
+// Takes the reserved text as the text of field k. Returns 0, or -1 for a k
+// outside 1..4.
+VESK_EXPORT(vesk_set_field_text) int VeskSetFieldText(int k) {
+  if (!IsOption(k)) return -1;
+  form.SetFieldText(k, std::move(incomingText));
+  incomingText.clear();
+  return 0;
+}
+
+VESK_EXPORT(vesk_load) void VeskLoad() {
+  form.OnLoad();
+}
+
+// The user selected option k: selects it and runs the option's handler.
+// Returns 0, or -1 for a k outside 1..4.
+VESK_EXPORT(vesk_select_option) int VeskSelectOption(int k) {
+  if (!IsOption(k)) return -1;
+  form.SetSelectedOption(k);
+  form.OnOptionClick(k);
+  return 0;
+}
+
+// "OBLICZ": 0 when the result caption was set, 1 for division by zero,
+// 2 for overflow (the caption then keeps its text).
+VESK_EXPORT(vesk_compute) int VeskCompute() {
+  const auto failure = form.TryComputeClick();
+  if (!failure) return 0;
+  return *failure == vesk::EvaluationError::Kind::DivisionByZero ? 1 : 2;
+}
+
+VESK_EXPORT(vesk_selected_option) int VeskSelectedOption() {
+  return form.SelectedOption();
+}
+
+// 1 when field k is enabled, 0 when disabled, -1 for a k outside 1..4.
+VESK_EXPORT(vesk_field_enabled) int VeskFieldEnabled(int k) {
+  if (!IsOption(k)) return -1;
+  return form.IsFieldEnabled(k) ? 1 : 0;
+}
+
+// The result caption, UTF-8, with a period as the decimal separator (the C
+// locale); the page puts in the separator of the browser's language.
+VESK_EXPORT(vesk_result_text) const char* VeskResultText() {
+  return form.ResultCaption().data();
+}
+VESK_EXPORT(vesk_result_length) std::uint32_t VeskResultLength() {
+  return static_cast<std::uint32_t>(form.ResultCaption().size());
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the web page on a fresh Debian 12 or 13 machine and serves it on
+# http://127.0.0.1:$VESK_WEB_PORT/ (8000 by default) until stopped (Ctrl+C).
+# Installs only what building and serving need.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+port=${VESK_WEB_PORT:-8000}
+bash tools/deps.sh web
+cmake --preset web
+cmake --build --preset web -j "${VESK_JOBS:-$(nproc)}"
+echo "Serving the page on http://127.0.0.1:${port}/ (Ctrl+C stops)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
