@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace vesk {
@@ -45,6 +48,17 @@ constexpr std::array<Place, CalculatorForm::kOptionCount> kFieldPlaces{{
 constexpr Place kCommand1Place{1200, 2760, 2415, 735};
 constexpr Place kLabel5Place{4680, 2040, 1815, 495};
 constexpr Place kLabel6Place{4920, 1080, 1335, 735};
+constexpr qreal kLabel5PointSize = 20.25;
+constexpr qreal kLabel6PointSize = 18;
+
+// A result wider than Label5 may grow to the right up to a margin as wide as
+// the one on the window's left, where the option buttons start.
+constexpr int kRightMarginTwips = 840;
+constexpr int kResultRightLimit =
+    (Form1::kClientWidth * kTwipsPerPixel - kRightMarginTwips) / kTwipsPerPixel;
+
+// Steps by which a result that does not fit even the wider room gets smaller.
+constexpr qreal kPointSizeStep = 0.25;
 
 const std::array<QString, CalculatorForm::kOptionCount> kOptionCaptions{
     QStringLiteral("SIN"), QStringLiteral("COS"), QStringLiteral("TG"), QStringLiteral("CTG")};
@@ -181,7 +195,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   label5_->setObjectName(QStringLiteral("Label5"));
   label5_->setGeometry(kLabel5Place.Pixels());
   label5_->setFixedSize(label5_->size());
-  label5_->setFont(LabelFont(20.25));
+  label5_->setFont(LabelFont(kLabel5PointSize));
   label5_->setTextFormat(Qt::PlainText);
   label5_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label5_->setWordWrap(false);
@@ -194,7 +208,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   label6_->setObjectName(QStringLiteral("Label6"));
   label6_->setGeometry(kLabel6Place.Pixels());
   label6_->setFixedSize(label6_->size());
-  label6_->setFont(LabelFont(18));
+  label6_->setFont(LabelFont(kLabel6PointSize));
   label6_->setTextFormat(Qt::PlainText);
   label6_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label6_->setWordWrap(false);
@@ -278,8 +292,43 @@ void Form1::ShowModelState() {
   if (label5_->text() != result) {
     label5_->setText(result);
     label5_->setAccessibleName(result);
+    FitResultLabel();
   }
   UpdateOptionTabStops();
+}
+
+// Never cut a result: one that fits keeps Label5's place, size and font; a
+// longer one takes the room to its right, and then a smaller size of the face.
+void Form1::FitResultLabel() {
+  const QString text = label5_->text();
+  const auto neededWidth = [this, &text](const QFont& font) {
+    const QFontMetricsF metrics(font, label5_);
+    // The ink of the last glyph may reach past its advance; one pixel spare
+    // for rounding at fractional scale factors.
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right()) + 1;
+  };
+
+  const QRect home = kLabel5Place.Pixels();
+  QFont font = LabelFont(kLabel5PointSize);
+  QRect place = home;
+  if (neededWidth(font) > home.width()) {
+    place.setRight(kResultRightLimit - 1);
+    const qreal roomWidth = place.width();
+    const qreal needed = neededWidth(font);
+    if (needed > roomWidth) {
+      // Start from the proportional size and step down until it fits.
+      qreal size =
+          std::floor(kLabel5PointSize * roomWidth / needed / kPointSizeStep) * kPointSizeStep;
+      font.setPointSizeF(size);
+      while (size > kPointSizeStep && neededWidth(font) > roomWidth) {
+        size -= kPointSizeStep;
+        font.setPointSizeF(size);
+      }
+    }
+  }
+  label5_->setFont(font);
+  label5_->setFixedSize(place.size());
+  label5_->setGeometry(place);
 }
 
 void Form1::UpdateOptionTabStops() {

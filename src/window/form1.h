@@ -48,6 +48,7 @@ class Form1 : public QWidget {
   void FieldEdited(int k, const QString& text);
   void SelectOptionByKey(int k, bool forward);
   void ShowModelState();
+  void FitResultLabel();
   void UpdateOptionTabStops();
 
   friend class OptionButton;
