@@ -3,12 +3,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -177,6 +180,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
     // QLineEdit stops at 32767 characters by default; the fields have no limit.
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setAccessibleName(QStringLiteral("Kąt dla %1 w stopniach").arg(kOptionCaptions[i]));
+    field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this,
             [this, k](const QString& text) { FieldEdited(k, text); });
     fields_[i] = field;
@@ -199,10 +203,12 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   label5_->setTextFormat(Qt::PlainText);
   label5_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label5_->setWordWrap(false);
-  // A result cut off at the edge can still be selected and copied whole, but
-  // the label never takes the keyboard focus.
+  // The result can be selected with the mouse and copied from its own menu or
+  // with Ctrl+C, but the label never takes the keyboard focus.
   label5_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label5_->setFocusPolicy(Qt::NoFocus);
+  label5_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(label5_, &QLabel::customContextMenuRequested, this, &Form1::ShowResultMenu);
 
   label6_ = new QLabel(QStringLiteral("WYNIK"), this);
   label6_->setObjectName(QStringLiteral("Label6"));
@@ -245,6 +251,10 @@ QString Form1::DivisionByZeroText() {
   return QStringLiteral("Dzielenie przez zero.");
 }
 
+QString Form1::CopyText() {
+  return QStringLiteral("&Kopiuj");
+}
+
 QString Form1::OverflowText() {
   return QStringLiteral("Przepełnienie.");
 }
@@ -268,6 +278,44 @@ void Form1::ComputeClicked() {
   // one undefined cotangent must not throw away what is typed elsewhere.
   if (!failure.isEmpty()) {
     presenter_(this, windowTitle(), failure);
+  }
+}
+
+// Ctrl+C in a field copies its selection as usual; with nothing selected there
+// it copies the result. The other controls pass it on to the window.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field != nullptr && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+        !field->hasSelectedText()) {
+      CopyResult();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyResult();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Form1::ShowResultMenu(const QPoint& position) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction(CopyText(), this, &Form1::CopyResult);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(!label5_->text().isEmpty());
+  menu->popup(label5_->mapToGlobal(position));
+}
+
+// An empty result copies nothing, so what the clipboard holds is not lost.
+void Form1::CopyResult() {
+  if (!label5_->text().isEmpty()) {
+    QGuiApplication::clipboard()->setText(label5_->text());
   }
 }
 

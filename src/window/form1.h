@@ -41,6 +41,12 @@ class Form1 : public QWidget {
 
   static QString DivisionByZeroText();
   static QString OverflowText();
+  // The item of the result's context menu that copies it.
+  static QString CopyText();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OptionClicked(int k);
@@ -48,6 +54,8 @@ class Form1 : public QWidget {
   void FieldEdited(int k, const QString& text);
   void SelectOptionByKey(int k, bool forward);
   void ShowModelState();
+  void ShowResultMenu(const QPoint& position);
+  void CopyResult();
   void FitResultLabel();
   void UpdateOptionTabStops();
 
