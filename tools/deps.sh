@@ -20,6 +20,8 @@ run_packages=(
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # Arial-compatible face for the two large labels
   fonts-liberation
+  # Qt's own texts (the fields' context menu, standard buttons) in Polish
+  qt6-translations-l10n
 )
 
 # Tests, benchmarks, fuzzing and the package checks.

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "window/form1.h"
+#include "window/translations.h"
 
 int main(int argc, char* argv[]) {
   // The result's decimal separator comes from the C locale's LC_NUMERIC.
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("vesk"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.vesk.Vesk"));
   QApplication app(argc, argv);
+  vesk::InstallToolkitTranslation(app);
 
   vesk::Form1 form1;
   form1.show();
