@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -81,12 +82,57 @@ void ShowMessageBox(QWidget* parent, const QString& title, const QString& text) 
   box.exec();
 }
 
+// The two labels for screen readers: each named by its own text, and the
+// heading "WYNIK" labelling the result. (Qt's own relation for labels, the
+// buddy, would also name an empty result "WYNIK".)
+class LabelAccessible : public QAccessibleWidget {
+ public:
+  LabelAccessible(QLabel* label, QLabel* related, QAccessible::Relation relation)
+      : QAccessibleWidget(label, QAccessible::StaticText), related_(related), relation_(relation) {}
+
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? static_cast<QLabel*>(widget())->text()
+                                  : QAccessibleWidget::text(t);
+  }
+
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto list = QAccessibleWidget::relations(match);
+    if ((match & relation_) && related_ != nullptr) {
+      if (QAccessibleInterface* other = QAccessible::queryAccessibleInterface(related_)) {
+        list.append({other, relation_});
+      }
+    }
+    return list;
+  }
+
+ private:
+  QPointer<QLabel> related_;
+  QAccessible::Relation relation_;
+};
+
 // A plain top-level QWidget is announced as a filler; screen readers expect
 // the program's window to be a frame named by its caption.
 QAccessibleInterface* Form1Accessible(const QString& className, QObject* object) {
-  if (object != nullptr && object->isWidgetType() &&
-      className == QLatin1String(Form1::staticMetaObject.className())) {
+  if (object == nullptr || !object->isWidgetType()) {
+    return nullptr;
+  }
+  if (className == QLatin1String(Form1::staticMetaObject.className())) {
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  auto* label = qobject_cast<QLabel*>(object);
+  if (label == nullptr || qobject_cast<Form1*>(label->parent()) == nullptr) {
+    return nullptr;
+  }
+  const auto sibling = [label](const char* name) {
+    return label->parent()->findChild<QLabel*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+  };
+  // In Qt's terms a relation says what the other object is to this one.
+  if (label->objectName() == QLatin1String("Label5")) {
+    return new LabelAccessible(label, sibling("Label6"), QAccessible::Label);
+  }
+  if (label->objectName() == QLatin1String("Label6")) {
+    return new LabelAccessible(label, sibling("Label5"), QAccessible::Labelled);
   }
   return nullptr;
 }
@@ -196,7 +242,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   connect(command1_, &QPushButton::clicked, this, &Form1::ComputeClicked);
 
   label5_ = new QLabel(this);
-  label5_->setObjectName(QStringLiteral("Label5"));
+  label5_->setObjectName(QStringLiteral("Label5"));  // before any text, as for Label6
   label5_->setGeometry(kLabel5Place.Pixels());
   label5_->setFixedSize(label5_->size());
   label5_->setFont(LabelFont(kLabel5PointSize));
@@ -210,8 +256,11 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   label5_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(label5_, &QLabel::customContextMenuRequested, this, &Form1::ShowResultMenu);
 
-  label6_ = new QLabel(QStringLiteral("WYNIK"), this);
+  // Named before it has a text: the accessible interface is chosen by name
+  // when the first text change reaches the accessibility bus.
+  label6_ = new QLabel(this);
   label6_->setObjectName(QStringLiteral("Label6"));
+  label6_->setText(QStringLiteral("WYNIK"));
   label6_->setGeometry(kLabel6Place.Pixels());
   label6_->setFixedSize(label6_->size());
   label6_->setFont(LabelFont(kLabel6PointSize));
@@ -274,6 +323,9 @@ void Form1::ComputeClicked() {
                                                                     : OverflowText();
   }
   ShowModelState();
+  if (failure.isEmpty()) {
+    AnnounceResult();
+  }
   // The message is shown outside the handler and the program carries on:
   // one undefined cotangent must not throw away what is typed elsewhere.
   if (!failure.isEmpty()) {
@@ -340,9 +392,25 @@ void Form1::ShowModelState() {
   if (label5_->text() != result) {
     label5_->setText(result);
     label5_->setAccessibleName(result);
+    // The result label never takes the focus; whoever lands on OBLICZ hears
+    // the current result with it.
+    command1_->setAccessibleDescription(result.isEmpty() ? QString() : HeardResult(result));
     FitResultLabel();
   }
   UpdateOptionTabStops();
+}
+
+QString Form1::HeardResult(const QString& result) {
+  return QStringLiteral("WYNIK ") + result;
+}
+
+// Screen readers ignore a label whose text changes away from the focus; where
+// Qt can, OBLICZ announces each new result as it appears.
+void Form1::AnnounceResult() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent announcement(command1_, HeardResult(label5_->text()));
+  QAccessible::updateAccessibility(&announcement);
+#endif
 }
 
 // Never cut a result: one that fits keeps Label5's place, size and font; a

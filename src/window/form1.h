@@ -41,6 +41,8 @@ class Form1 : public QWidget {
 
   static QString DivisionByZeroText();
   static QString OverflowText();
+  // What a screen reader says of a result: "WYNIK" and the result text.
+  static QString HeardResult(const QString& result);
   // The item of the result's context menu that copies it.
   static QString CopyText();
 
@@ -56,6 +58,7 @@ class Form1 : public QWidget {
   void ShowModelState();
   void ShowResultMenu(const QPoint& position);
   void CopyResult();
+  void AnnounceResult();
   void FitResultLabel();
   void UpdateOptionTabStops();
 

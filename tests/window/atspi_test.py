@@ -148,6 +148,13 @@ class Window:
         eventually(f"the result {text!r} (shown: {self.result()!r})", lambda: self.result() == text)
 
 
+def related(accessible, relation_type):
+    """The targets of one kind of accessible relation of `accessible`."""
+    accessible.clear_cache()
+    return [r.get_target(i) for r in accessible.get_relation_set()
+            if r.get_relation_type() == relation_type for i in range(r.get_n_targets())]
+
+
 def pointer_to(x, y):
     """Moves the pointer and waits until it is there; xdotool's --sync waits
     for a motion, which never comes when the pointer is already in place."""
@@ -298,6 +305,12 @@ def run(vesk, point):
         check(extents(w.command1) == COMMAND1, f"Command1 at {extents(w.command1)}")
         check(extents(w.label5) == LABEL5, f"Label5 at {extents(w.label5)}")
         check(not states(w.label5).contains(Atspi.StateType.FOCUSABLE), "Label5 focusable")
+        # The heading labels the result for screen readers.
+        check(related(w.label5, Atspi.RelationType.LABELLED_BY) == [w.label6],
+              "Label5 not labelled by Label6")
+        check(related(w.label6, Atspi.RelationType.LABEL_FOR) == [w.label5],
+              "Label6 not the label for Label5")
+        check(w.command1.get_description() == "", "a result heard on OBLICZ before any")
 
         # Typing, Tab over the disabled fields, Space on OBLICZ.
         xdotool("type", "--delay", "20", "30")
@@ -305,6 +318,9 @@ def run(vesk, point):
         w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
         xdotool("key", "space")
         w.expect_result(number("0.5"))
+        # Whoever lands on OBLICZ hears the result with it.
+        eventually("the result in OBLICZ's description",
+                   lambda: w.command1.get_description() == "WYNIK " + number("0.5"))
 
         # A click on TG, typing into its field, Enter there presses nothing.
         click(w.options[3])

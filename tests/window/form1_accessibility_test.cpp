@@ -1,0 +1,113 @@
+// What screen readers get of the result: the heading labels it, its name is
+// its whole text, OBLICZ carries it in its description and, where Qt has
+// announcements, announces each new result. Run under pl_PL.UTF-8.
+#include <QAccessible>
+#include <QApplication>
+
+#include "form1_test_support.h"
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+// Every accessibility event, as the platform bridge would see it.
+QList<std::pair<QAccessible::Event, QString>> recordedEvents;
+
+void Record(QAccessibleEvent* event) {
+  QString text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  if (event->type() == QAccessible::Announcement) {
+    text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+  }
+#endif
+  if (event->object() != nullptr) {
+    text.prepend(event->object()->objectName() + QLatin1Char(':'));
+  }
+  recordedEvents.append({event->type(), text});
+}
+
+QAccessibleInterface* Accessible(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget);
+}
+
+void Compute(Form1& form, int option, const QString& angle) {
+  Click(Option(form, option));
+  QLineEdit* field = Field(form, option);
+  field->selectAll();
+  Type(field, angle);
+  Click(Command1(form));
+}
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+QStringList Announcements() {
+  QStringList texts;
+  for (const auto& [type, text] : recordedEvents) {
+    if (type == QAccessible::Announcement) {
+      texts.append(text);
+    }
+  }
+  return texts;
+}
+#endif
+
+}  // namespace
+
+class Form1AccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QAccessible::installUpdateHandler(&Record);
+    QAccessible::setActive(true);
+  }
+
+  void headingLabelsTheResult() {
+    Form1 form;
+    QAccessibleInterface* result = Accessible(Label5(form));
+    QAccessibleInterface* heading = Accessible(Label6(form));
+    const auto labels = result->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0].first->object(), Label6(form));
+    const auto labelled = heading->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled[0].first->object(), Label5(form));
+    QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("WYNIK"));
+    // An empty result is not named after its heading.
+    QCOMPARE(result->text(QAccessible::Name), QString());
+    QCOMPARE(result->role(), QAccessible::StaticText);
+  }
+
+  void resultHeardOnObliczAndAnnounced() {
+    QList<RecordedMessage> messages;
+    Form1 form(Recorder(messages));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface* command1 = Accessible(Command1(form));
+    QCOMPARE(command1->text(QAccessible::Description), QString());
+    recordedEvents.clear();
+
+    Compute(form, 3, QStringLiteral("60"));
+    QCOMPARE(Accessible(Label5(form))->text(QAccessible::Name), QStringLiteral("1,73"));
+    QCOMPARE(command1->text(QAccessible::Description), QStringLiteral("WYNIK 1,73"));
+    // The same result again is announced again: the user pressed OBLICZ.
+    Click(Command1(form));
+    Compute(form, 4, QStringLiteral("-1E-300"));
+    QCOMPARE(command1->text(QAccessible::Description),
+             QStringLiteral("WYNIK -5,72957795130824E+301"));
+    // A failure leaves the result, and what is heard of it, as they were;
+    // its message is the one heard.
+    Compute(form, 4, QStringLiteral("0"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(command1->text(QAccessible::Description),
+             QStringLiteral("WYNIK -5,72957795130824E+301"));
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QCOMPARE(Announcements(), (QStringList{"Command1:WYNIK 1,73", "Command1:WYNIK 1,73",
+                                           "Command1:WYNIK -5,72957795130824E+301"}));
+#endif
+  }
+};
+
+QTEST_MAIN(Form1AccessibilityTest)
+#include "form1_accessibility_test.moc"
