@@ -31,6 +31,8 @@ test_packages=(
   xvfb xauth x11-utils xdotool imagemagick
   # accessibility bus for screen-reader checks
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-x11
+  # the Orca screen reader run headless: its speech server and a window manager
+  orca speech-dispatcher openbox
   # locales for the decimal-comma runs
   locales
   # packaging and its checks (rsvg-convert remakes the 48x48 icon from the SVG)
