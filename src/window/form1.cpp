@@ -117,6 +117,11 @@ QAccessibleInterface* Form1Accessible(const QString& className, QObject* object)
   if (object == nullptr || !object->isWidgetType()) {
     return nullptr;
   }
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  if (object->objectName() == QLatin1String("ResultNotice")) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+  }
+#endif
   if (className == QLatin1String(Form1::staticMetaObject.className())) {
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
   }
@@ -269,6 +274,17 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   label6_->setWordWrap(false);
   label6_->setFocusPolicy(Qt::NoFocus);
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  // Without announcements, screen readers speak a notification as it shows:
+  // an empty widget, named by what is to be heard, hidden until the first
+  // result and shown again for each one.
+  notice_ = new QWidget(this);
+  notice_->setObjectName(QStringLiteral("ResultNotice"));
+  notice_->setGeometry(0, 0, 0, 0);
+  notice_->setFocusPolicy(Qt::NoFocus);
+  notice_->hide();
+#endif
+
   QWidget::setTabOrder(fields_[0], fields_[1]);
   QWidget::setTabOrder(fields_[1], fields_[2]);
   QWidget::setTabOrder(fields_[2], fields_[3]);
@@ -404,12 +420,17 @@ QString Form1::HeardResult(const QString& result) {
   return QStringLiteral("WYNIK ") + result;
 }
 
-// Screen readers ignore a label whose text changes away from the focus; where
-// Qt can, OBLICZ announces each new result as it appears.
+// Screen readers ignore a label whose text changes away from the focus, so
+// each new result is announced as it appears: by OBLICZ where Qt has
+// announcements, else by showing the notification again.
 void Form1::AnnounceResult() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
   QAccessibleAnnouncementEvent announcement(command1_, HeardResult(label5_->text()));
   QAccessible::updateAccessibility(&announcement);
+#else
+  notice_->setAccessibleName(HeardResult(label5_->text()));
+  notice_->hide();
+  notice_->show();
 #endif
 }
 

@@ -72,6 +72,9 @@ class Form1 : public QWidget {
   QPushButton* command1_ = nullptr;
   QLabel* label5_ = nullptr;
   QLabel* label6_ = nullptr;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  QWidget* notice_ = nullptr;  // tells screen readers each result
+#endif
 };
 
 }  // namespace vesk

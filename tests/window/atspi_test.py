@@ -118,7 +118,8 @@ class Window:
                 self.label6 = child
             elif role == Atspi.Role.LABEL:
                 self.label5 = child
-        check(len(children(frame)) == 11, "the window should hold eleven controls")
+        controls = [c for c in children(frame) if c.get_role() != Atspi.Role.NOTIFICATION]
+        check(len(controls) == 11, "the window should hold eleven controls")
         check(len(self.options) == 4 and len(self.fields) == 4, "four options and four fields")
 
     def result(self):
@@ -188,6 +189,32 @@ def ink_columns(pixels, top, bottom, left):
     columns = [x for row in pixels[top:bottom] for x, rgb in enumerate(row)
                if x >= left and sum(rgb) < 3 * 100]
     return (min(columns), max(columns) + 1) if columns else None
+
+
+class AnnouncementWatch:
+    """What the program tells screen readers as it happens: announcements
+    (Qt 6.8 and later) or notifications that show (older Qt)."""
+
+    EVENTS = ("object:announcement", "object:state-changed:showing")
+
+    def __init__(self):
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self.on_event)
+        for event in self.EVENTS:
+            self.listener.register(event)
+
+    def on_event(self, event):
+        try:
+            if event.type == "object:announcement":
+                self.heard.append(str(event.any_data))
+            elif event.detail1 and event.source.get_role() == Atspi.Role.NOTIFICATION:
+                self.heard.append(event.source.get_name())
+        except GLib.Error:
+            pass  # an object that is gone already
+
+    def close(self):
+        for event in self.EVENTS:
+            self.listener.deregister(event)
 
 
 class MenuWatch:
@@ -312,12 +339,17 @@ def run(vesk, point):
               "Label6 not the label for Label5")
         check(w.command1.get_description() == "", "a result heard on OBLICZ before any")
 
-        # Typing, Tab over the disabled fields, Space on OBLICZ.
+        # Typing, Tab over the disabled fields, Space on OBLICZ: the result
+        # is shown and told to screen readers as it appears.
+        announcements = AnnouncementWatch()
         xdotool("type", "--delay", "20", "30")
         xdotool("key", "Tab")
         w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
         xdotool("key", "space")
         w.expect_result(number("0.5"))
+        eventually(f"the result announced (told: {announcements.heard})",
+                   lambda: announcements.heard == ["WYNIK " + number("0.5")])
+        announcements.close()
         # Whoever lands on OBLICZ hears the result with it.
         eventually("the result in OBLICZ's description",
                    lambda: w.command1.get_description() == "WYNIK " + number("0.5"))

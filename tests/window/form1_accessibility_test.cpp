@@ -1,6 +1,7 @@
 // What screen readers get of the result: the heading labels it, its name is
-// its whole text, OBLICZ carries it in its description and, where Qt has
-// announcements, announces each new result. Run under pl_PL.UTF-8.
+// its whole text and OBLICZ carries it in its description. (The announcement
+// of each new result is seen on the accessibility bus by atspi_test.py.)
+// Run under pl_PL.UTF-8.
 #include <QAccessible>
 #include <QApplication>
 
@@ -10,22 +11,6 @@ using namespace vesk;
 using namespace vesk::test;
 
 namespace {
-
-// Every accessibility event, as the platform bridge would see it.
-QList<std::pair<QAccessible::Event, QString>> recordedEvents;
-
-void Record(QAccessibleEvent* event) {
-  QString text;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-  if (event->type() == QAccessible::Announcement) {
-    text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
-  }
-#endif
-  if (event->object() != nullptr) {
-    text.prepend(event->object()->objectName() + QLatin1Char(':'));
-  }
-  recordedEvents.append({event->type(), text});
-}
 
 QAccessibleInterface* Accessible(QWidget* widget) {
   return QAccessible::queryAccessibleInterface(widget);
@@ -39,29 +24,12 @@ void Compute(Form1& form, int option, const QString& angle) {
   Click(Command1(form));
 }
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-QStringList Announcements() {
-  QStringList texts;
-  for (const auto& [type, text] : recordedEvents) {
-    if (type == QAccessible::Announcement) {
-      texts.append(text);
-    }
-  }
-  return texts;
-}
-#endif
-
 }  // namespace
 
 class Form1AccessibilityTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    QAccessible::installUpdateHandler(&Record);
-    QAccessible::setActive(true);
-  }
-
   void headingLabelsTheResult() {
     Form1 form;
     QAccessibleInterface* result = Accessible(Label5(form));
@@ -78,20 +46,17 @@ class Form1AccessibilityTest : public QObject {
     QCOMPARE(result->role(), QAccessible::StaticText);
   }
 
-  void resultHeardOnObliczAndAnnounced() {
+  void resultHeardOnOblicz() {
     QList<RecordedMessage> messages;
     Form1 form(Recorder(messages));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QAccessibleInterface* command1 = Accessible(Command1(form));
     QCOMPARE(command1->text(QAccessible::Description), QString());
-    recordedEvents.clear();
 
     Compute(form, 3, QStringLiteral("60"));
     QCOMPARE(Accessible(Label5(form))->text(QAccessible::Name), QStringLiteral("1,73"));
     QCOMPARE(command1->text(QAccessible::Description), QStringLiteral("WYNIK 1,73"));
-    // The same result again is announced again: the user pressed OBLICZ.
-    Click(Command1(form));
     Compute(form, 4, QStringLiteral("-1E-300"));
     QCOMPARE(command1->text(QAccessible::Description),
              QStringLiteral("WYNIK -5,72957795130824E+301"));
@@ -101,11 +66,6 @@ class Form1AccessibilityTest : public QObject {
     QCOMPARE(messages.size(), 1);
     QCOMPARE(command1->text(QAccessible::Description),
              QStringLiteral("WYNIK -5,72957795130824E+301"));
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QCOMPARE(Announcements(), (QStringList{"Command1:WYNIK 1,73", "Command1:WYNIK 1,73",
-                                           "Command1:WYNIK -5,72957795130824E+301"}));
-#endif
   }
 };
 

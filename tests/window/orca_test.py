@@ -8,10 +8,10 @@ speech server whose only voice appends each text to a file, a window manager
 (without one the window never becomes active and Orca stays silent) and Orca,
 and ends each of them by its PID.
 
-  orca_test.py PATH_TO_VESK --announcements yes|no
+  orca_test.py PATH_TO_VESK
 
-With announcements (Qt 6.8 and later) the result is heard as it appears; in
-any case it is heard when the focus lands on OBLICZ again.
+The result is heard as it appears (an announcement with Qt 6.8 and later, a
+notification before) and again when the focus lands on OBLICZ.
 """
 import argparse
 import os
@@ -203,7 +203,7 @@ def a11y_bus_address(session):
     return reply[0] if reply else None
 
 
-def run_once(vesk, announcements, folder):
+def run_once(vesk, folder):
     global run_deadline
     run_deadline = time.monotonic() + RUN_SECONDS
     # Accessibility is switched on the way a desktop does it, through the
@@ -254,11 +254,7 @@ def run_once(vesk, announcements, folder):
         speech.expect("OBLICZ", "OBLICZ on Tab")
         time.sleep(0.5)
         xdotool("key", "space")
-        if announcements:
-            speech.expect("WYNIK 0,5", "the result as it appears")
-        else:
-            time.sleep(2)  # what Orca says now, if anything, goes in the log below
-        print(f"heard after Space: {speech.heard_since_mark()}")
+        speech.expect("WYNIK 0,5", "the result as it appears")
 
         # Away and back: landing on OBLICZ tells the current result.
         xdotool("key", "shift+Tab")
@@ -300,7 +296,6 @@ def run_once(vesk, announcements, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vesk")
-    parser.add_argument("--announcements", choices=["yes", "no"], required=True)
     args = parser.parse_args()
     # CTest's timeout ends isolated.sh, which ends this script with SIGTERM:
     # leave through the clean-up that ends every process started here.
@@ -310,7 +305,7 @@ def main():
     for attempt in (1, 2):
         folder = tempfile.mkdtemp(prefix=f"orca-run{attempt}-")
         try:
-            run_once(os.path.abspath(args.vesk), args.announcements == "yes", folder)
+            run_once(os.path.abspath(args.vesk), folder)
             print(f"PASS (attempt {attempt})")
             return 0
         except (Failure, subprocess.SubprocessError) as failure:
