@@ -90,7 +90,8 @@ class Form1CopyTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     ComputeLongest(form);
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* control = Control<QWidget>(form, focus);
     control->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), control);
@@ -113,7 +114,8 @@ class Form1CopyTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     ComputeLongest(form);
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     Command1(form)->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), Command1(form));
     QTest::mouseClick(Label5(form), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
