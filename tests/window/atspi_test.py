@@ -285,7 +285,7 @@ def long_result_and_menus(w, window_id, number):
     eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
     click(w.fields[4])
     xdotool("key", "ctrl+a", "ctrl+v")
-    text = lambda: w.fields[4].get_text(0, -1)  # noqa: E731
+    text = lambda: Atspi.Text.get_text(w.fields[4], 0, -1)  # noqa: E731
     eventually(f"the result pasted (field: {text()!r})", lambda: text() == longest)
 
     # Ctrl+C on OBLICZ copies it too.
