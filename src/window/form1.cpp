@@ -408,9 +408,12 @@ void Form1::ShowModelState() {
   if (label5_->text() != result) {
     label5_->setText(result);
     label5_->setAccessibleName(result);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // The result label never takes the focus; whoever lands on OBLICZ hears
-    // the current result with it.
+    // the current result with it. (With announcements, screen readers would
+    // also speak the changed description: the result twice.)
     command1_->setAccessibleDescription(result.isEmpty() ? QString() : HeardResult(result));
+#endif
     FitResultLabel();
   }
   UpdateOptionTabStops();

@@ -307,7 +307,7 @@ def long_result_and_menus(w, window_id, number):
     menus.close()
 
 
-def run(vesk, point):
+def run(vesk, point, result_on_oblicz):
     number = lambda text: text.replace(".", point)  # noqa: E731
     Atspi.get_desktop(0)  # starts the registry before the program looks for it
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -350,9 +350,10 @@ def run(vesk, point):
         eventually(f"the result announced (told: {announcements.heard})",
                    lambda: announcements.heard == ["WYNIK " + number("0.5")])
         announcements.close()
-        # Whoever lands on OBLICZ hears the result with it.
-        eventually("the result in OBLICZ's description",
-                   lambda: w.command1.get_description() == "WYNIK " + number("0.5"))
+        # Without announcements, whoever lands on OBLICZ hears the result with it.
+        described = "WYNIK " + number("0.5") if result_on_oblicz else ""
+        eventually(f"OBLICZ's description {described!r}",
+                   lambda: w.command1.get_description() == described)
 
         # A click on TG, typing into its field, Enter there presses nothing.
         click(w.options[3])
@@ -428,9 +429,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vesk")
     parser.add_argument("--decimal-point", default=".")
+    parser.add_argument("--result-on-oblicz", choices=["yes", "no"], default="yes",
+                        help="OBLICZ's description tells the result (Qt before 6.8)")
     args = parser.parse_args()
     try:
-        run(args.vesk, args.decimal_point)
+        run(args.vesk, args.decimal_point, args.result_on_oblicz == "yes")
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1

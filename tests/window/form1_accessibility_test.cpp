@@ -1,5 +1,5 @@
 // What screen readers get of the result: the heading labels it, its name is
-// its whole text and OBLICZ carries it in its description. (The announcement
+// its whole text and, before Qt 6.8, OBLICZ carries it in its description. (The announcement
 // of each new result is seen on the accessibility bus by atspi_test.py.)
 // Run under pl_PL.UTF-8.
 #include <QAccessible>
@@ -22,6 +22,12 @@ void Compute(Form1& form, int option, const QString& angle) {
   field->selectAll();
   Type(field, angle);
   Click(Command1(form));
+}
+
+// OBLICZ's description: the current result where Qt has no announcements;
+// with them it stays empty, or the result would be heard twice.
+QString HeardOnOblicz(const QString& result) {
+  return QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QStringLiteral("WYNIK ") + result : QString();
 }
 
 }  // namespace
@@ -56,16 +62,14 @@ class Form1AccessibilityTest : public QObject {
 
     Compute(form, 3, QStringLiteral("60"));
     QCOMPARE(Accessible(Label5(form))->text(QAccessible::Name), QStringLiteral("1,73"));
-    QCOMPARE(command1->text(QAccessible::Description), QStringLiteral("WYNIK 1,73"));
+    QCOMPARE(command1->text(QAccessible::Description), HeardOnOblicz("1,73"));
     Compute(form, 4, QStringLiteral("-1E-300"));
-    QCOMPARE(command1->text(QAccessible::Description),
-             QStringLiteral("WYNIK -5,72957795130824E+301"));
+    QCOMPARE(command1->text(QAccessible::Description), HeardOnOblicz("-5,72957795130824E+301"));
     // A failure leaves the result, and what is heard of it, as they were;
     // its message is the one heard.
     Compute(form, 4, QStringLiteral("0"));
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(command1->text(QAccessible::Description),
-             QStringLiteral("WYNIK -5,72957795130824E+301"));
+    QCOMPARE(command1->text(QAccessible::Description), HeardOnOblicz("-5,72957795130824E+301"));
   }
 };
 

@@ -8,10 +8,11 @@ speech server whose only voice appends each text to a file, a window manager
 (without one the window never becomes active and Orca stays silent) and Orca,
 and ends each of them by its PID.
 
-  orca_test.py PATH_TO_VESK
+  orca_test.py PATH_TO_VESK --heard-on-oblicz yes|no
 
 The result is heard as it appears (an announcement with Qt 6.8 and later, a
-notification before) and again when the focus lands on OBLICZ.
+notification before); before Qt 6.8 it is heard again when the focus lands on
+OBLICZ.
 """
 import argparse
 import os
@@ -203,7 +204,7 @@ def a11y_bus_address(session):
     return reply[0] if reply else None
 
 
-def run_once(vesk, folder):
+def run_once(vesk, heard_on_oblicz, folder):
     global run_deadline
     run_deadline = time.monotonic() + RUN_SECONDS
     # Accessibility is switched on the way a desktop does it, through the
@@ -262,8 +263,9 @@ def run_once(vesk, folder):
         before_tab = speech.set_mark()
         xdotool("key", "Tab")
         speech.expect("OBLICZ", "OBLICZ on Tab")
-        speech.mark = before_tab  # the result may come in the button's own line
-        speech.expect("WYNIK 0,5", "the result on landing on OBLICZ", 5)
+        if heard_on_oblicz:
+            speech.mark = before_tab  # the result may come in the button's own line
+            speech.expect("WYNIK 0,5", "the result on landing on OBLICZ", 5)
 
         # The failure message is heard as its text.
         xdotool("key", "Tab", "Up")  # the option group, then CTG
@@ -296,6 +298,7 @@ def run_once(vesk, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vesk")
+    parser.add_argument("--heard-on-oblicz", choices=["yes", "no"], required=True)
     args = parser.parse_args()
     # CTest's timeout ends isolated.sh, which ends this script with SIGTERM:
     # leave through the clean-up that ends every process started here.
@@ -305,7 +308,7 @@ def main():
     for attempt in (1, 2):
         folder = tempfile.mkdtemp(prefix=f"orca-run{attempt}-")
         try:
-            run_once(os.path.abspath(args.vesk), folder)
+            run_once(os.path.abspath(args.vesk), args.heard_on_oblicz == "yes", folder)
             print(f"PASS (attempt {attempt})")
             return 0
         except (Failure, subprocess.SubprocessError) as failure:
