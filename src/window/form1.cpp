@@ -111,8 +111,9 @@ class LabelAccessible : public QAccessibleWidget {
   QAccessible::Relation relation_;
 };
 
-// A plain top-level QWidget is announced as a filler; screen readers expect
-// the program's window to be a frame named by its caption.
+// The window's own accessible interfaces. A plain top-level QWidget is
+// announced as a filler; screen readers expect the program's window to be a
+// frame named by its caption. Then the two labels and the notification.
 QAccessibleInterface* Form1Accessible(const QString& className, QObject* object) {
   if (object == nullptr || !object->isWidgetType()) {
     return nullptr;
