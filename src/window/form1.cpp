@@ -277,9 +277,9 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
   // Without announcements, screen readers speak a notification as it shows:
-  // an empty widget, named by what is to be heard, hidden until the first
-  // result and shown again for each one.
-  notice_ = new QWidget(this);
+  // an empty widget inside the result label, named by what is to be heard,
+  // hidden until the first result and shown again for each one.
+  notice_ = new QWidget(label5_);
   notice_->setObjectName(QStringLiteral("ResultNotice"));
   notice_->setGeometry(0, 0, 0, 0);
   notice_->setFocusPolicy(Qt::NoFocus);

@@ -118,8 +118,7 @@ class Window:
                 self.label6 = child
             elif role == Atspi.Role.LABEL:
                 self.label5 = child
-        controls = [c for c in children(frame) if c.get_role() != Atspi.Role.NOTIFICATION]
-        check(len(controls) == 11, "the window should hold eleven controls")
+        check(len(children(frame)) == 11, "the window should hold eleven controls")
         check(len(self.options) == 4 and len(self.fields) == 4, "four options and four fields")
 
     def result(self):
