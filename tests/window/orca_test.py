@@ -242,7 +242,15 @@ def run_once(vesk, heard_on_oblicz, folder):
         eventually("Orca to speak", lambda: processes.check_running() or speech.lines(), 60)
         speech.set_mark()
 
-        program = processes.start("vesk", [vesk], env)
+        # Qt's own bridge to the accessibility bus (in libQt6Gui) leaks a copy
+        # of a key event handled while the modal message is open: allocated in
+        # its application event filter, as LeakSanitizer shows. A sanitizer
+        # build leaves that one to Qt; leaks of the program's own are found by
+        # the tests without a screen reader.
+        suppressions = os.path.join(folder, "lsan-suppressions.txt")
+        write_file(suppressions, "leak:libQt6Gui.so.6\n")
+        lsan = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
+        program = processes.start("vesk", [vesk], dict(env, LSAN_OPTIONS=lsan))
         window = eventually("the window", lambda: processes.check_running() or subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name",
              f"^{CAPTION}$"], env=env, capture_output=True, text=True,
