@@ -27,6 +27,8 @@ run_packages=(
   qt6-wayland
   # correctly rounded reading of doubles, header-only
   libfast-float-dev
+  # Qt's own texts (the fields' context menu, standard buttons) in Polish
+  qt6-translations-l10n
 )
 
 # Tests, benchmarks, fuzzing and the package checks.
@@ -40,6 +42,8 @@ test_packages=(
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-x11
   # a headless Wayland compositor for the Wayland run
   weston
+  # the Orca screen reader run headless: its speech server and a window manager
+  orca speech-dispatcher openbox
   # locales for the decimal-comma runs
   locales
   # packaging and its checks (rsvg-convert remakes the 48x48 icon from the SVG)

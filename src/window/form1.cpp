@@ -3,15 +3,22 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace vesk {
@@ -45,6 +52,17 @@ constexpr std::array<Place, CalculatorForm::kOptionCount> kFieldPlaces{{
 constexpr Place kCommand1Place{1200, 2760, 2415, 735};
 constexpr Place kLabel5Place{4680, 2040, 1815, 495};
 constexpr Place kLabel6Place{4920, 1080, 1335, 735};
+constexpr qreal kLabel5PointSize = 20.25;
+constexpr qreal kLabel6PointSize = 18;
+
+// A result wider than Label5 may grow to the right up to a margin as wide as
+// the one on the window's left, where the option buttons start.
+constexpr int kRightMarginTwips = 840;
+constexpr int kResultRightLimit =
+    (Form1::kClientWidth * kTwipsPerPixel - kRightMarginTwips) / kTwipsPerPixel;
+
+// Steps by which a result that does not fit even the wider room gets smaller.
+constexpr qreal kPointSizeStep = 0.25;
 
 const std::array<QString, CalculatorForm::kOptionCount> kOptionCaptions{
     QStringLiteral("SIN"), QStringLiteral("COS"), QStringLiteral("TG"), QStringLiteral("CTG")};
@@ -64,12 +82,63 @@ void ShowMessageBox(QWidget* parent, const QString& title, const QString& text) 
   box.exec();
 }
 
-// A plain top-level QWidget is announced as a filler; screen readers expect
-// the program's window to be a frame named by its caption.
+// The two labels for screen readers: each named by its own text, and the
+// heading "WYNIK" labelling the result. (Qt's own relation for labels, the
+// buddy, would also name an empty result "WYNIK".)
+class LabelAccessible : public QAccessibleWidget {
+ public:
+  LabelAccessible(QLabel* label, QLabel* related, QAccessible::Relation relation)
+      : QAccessibleWidget(label, QAccessible::StaticText), related_(related), relation_(relation) {}
+
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? static_cast<QLabel*>(widget())->text()
+                                  : QAccessibleWidget::text(t);
+  }
+
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto list = QAccessibleWidget::relations(match);
+    if ((match & relation_) && related_ != nullptr) {
+      if (QAccessibleInterface* other = QAccessible::queryAccessibleInterface(related_)) {
+        list.append({other, relation_});
+      }
+    }
+    return list;
+  }
+
+ private:
+  QPointer<QLabel> related_;
+  QAccessible::Relation relation_;
+};
+
+// The window's own accessible interfaces. A plain top-level QWidget is
+// announced as a filler; screen readers expect the program's window to be a
+// frame named by its caption. Then the two labels and the notification.
 QAccessibleInterface* Form1Accessible(const QString& className, QObject* object) {
-  if (object != nullptr && object->isWidgetType() &&
-      className == QLatin1String(Form1::staticMetaObject.className())) {
+  if (object == nullptr || !object->isWidgetType()) {
+    return nullptr;
+  }
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  if (object->objectName() == QLatin1String("ResultNotice")) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+  }
+#endif
+  if (className == QLatin1String(Form1::staticMetaObject.className())) {
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  auto* label = qobject_cast<QLabel*>(object);
+  if (label == nullptr || qobject_cast<Form1*>(label->parent()) == nullptr) {
+    return nullptr;
+  }
+  const auto sibling = [label](const char* name) {
+    return label->parent()->findChild<QLabel*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+  };
+  // In Qt's terms a relation says what the other object is to this one.
+  if (label->objectName() == QLatin1String("Label5")) {
+    return new LabelAccessible(label, sibling("Label6"), QAccessible::Label);
+  }
+  if (label->objectName() == QLatin1String("Label6")) {
+    return new LabelAccessible(label, sibling("Label5"), QAccessible::Labelled);
   }
   return nullptr;
 }
@@ -163,6 +232,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
     // QLineEdit stops at 32767 characters by default; the fields have no limit.
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setAccessibleName(QStringLiteral("Kąt dla %1 w stopniach").arg(kOptionCaptions[i]));
+    field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this,
             [this, k](const QString& text) { FieldEdited(k, text); });
     fields_[i] = field;
@@ -178,27 +248,43 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   connect(command1_, &QPushButton::clicked, this, &Form1::ComputeClicked);
 
   label5_ = new QLabel(this);
-  label5_->setObjectName(QStringLiteral("Label5"));
+  label5_->setObjectName(QStringLiteral("Label5"));  // before any text, as for Label6
   label5_->setGeometry(kLabel5Place.Pixels());
   label5_->setFixedSize(label5_->size());
-  label5_->setFont(LabelFont(20.25));
+  label5_->setFont(LabelFont(kLabel5PointSize));
   label5_->setTextFormat(Qt::PlainText);
   label5_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label5_->setWordWrap(false);
-  // A result cut off at the edge can still be selected and copied whole, but
-  // the label never takes the keyboard focus.
+  // The result can be selected with the mouse and copied from its own menu or
+  // with Ctrl+C, but the label never takes the keyboard focus.
   label5_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label5_->setFocusPolicy(Qt::NoFocus);
+  label5_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(label5_, &QLabel::customContextMenuRequested, this, &Form1::ShowResultMenu);
 
-  label6_ = new QLabel(QStringLiteral("WYNIK"), this);
+  // Named before it has a text: the accessible interface is chosen by name
+  // when the first text change reaches the accessibility bus.
+  label6_ = new QLabel(this);
   label6_->setObjectName(QStringLiteral("Label6"));
+  label6_->setText(QStringLiteral("WYNIK"));
   label6_->setGeometry(kLabel6Place.Pixels());
   label6_->setFixedSize(label6_->size());
-  label6_->setFont(LabelFont(18));
+  label6_->setFont(LabelFont(kLabel6PointSize));
   label6_->setTextFormat(Qt::PlainText);
   label6_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label6_->setWordWrap(false);
   label6_->setFocusPolicy(Qt::NoFocus);
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  // Without announcements, screen readers speak a notification as it shows:
+  // an empty widget inside the result label, named by what is to be heard,
+  // hidden until the first result and shown again for each one.
+  notice_ = new QWidget(label5_);
+  notice_->setObjectName(QStringLiteral("ResultNotice"));
+  notice_->setGeometry(0, 0, 0, 0);
+  notice_->setFocusPolicy(Qt::NoFocus);
+  notice_->hide();
+#endif
 
   QWidget::setTabOrder(fields_[0], fields_[1]);
   QWidget::setTabOrder(fields_[1], fields_[2]);
@@ -231,6 +317,10 @@ QString Form1::DivisionByZeroText() {
   return QStringLiteral("Dzielenie przez zero.");
 }
 
+QString Form1::CopyText() {
+  return QStringLiteral("&Kopiuj");
+}
+
 QString Form1::OverflowText() {
   return QStringLiteral("Przepełnienie.");
 }
@@ -250,10 +340,51 @@ void Form1::ComputeClicked() {
                                                                     : OverflowText();
   }
   ShowModelState();
+  if (failure.isEmpty()) {
+    AnnounceResult();
+  }
   // The message is shown outside the handler and the program carries on:
   // one undefined cotangent must not throw away what is typed elsewhere.
   if (!failure.isEmpty()) {
     presenter_(this, windowTitle(), failure);
+  }
+}
+
+// Ctrl+C in a field copies its selection as usual; with nothing selected there
+// it copies the result. The other controls pass it on to the window.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field != nullptr && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+        !field->hasSelectedText()) {
+      CopyResult();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyResult();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Form1::ShowResultMenu(const QPoint& position) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy = menu->addAction(CopyText(), this, &Form1::CopyResult);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(!label5_->text().isEmpty());
+  menu->popup(label5_->mapToGlobal(position));
+}
+
+// An empty result copies nothing, so what the clipboard holds is not lost.
+void Form1::CopyResult() {
+  if (!label5_->text().isEmpty()) {
+    QGuiApplication::clipboard()->setText(label5_->text());
   }
 }
 
@@ -278,8 +409,67 @@ void Form1::ShowModelState() {
   if (label5_->text() != result) {
     label5_->setText(result);
     label5_->setAccessibleName(result);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // The result label never takes the focus; whoever lands on OBLICZ hears
+    // the current result with it. (With announcements, screen readers would
+    // also speak the changed description: the result twice.)
+    command1_->setAccessibleDescription(result.isEmpty() ? QString() : HeardResult(result));
+#endif
+    FitResultLabel();
   }
   UpdateOptionTabStops();
+}
+
+QString Form1::HeardResult(const QString& result) {
+  return QStringLiteral("WYNIK ") + result;
+}
+
+// Screen readers ignore a label whose text changes away from the focus, so
+// each new result is announced as it appears: by OBLICZ where Qt has
+// announcements, else by showing the notification again.
+void Form1::AnnounceResult() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent announcement(command1_, HeardResult(label5_->text()));
+  QAccessible::updateAccessibility(&announcement);
+#else
+  notice_->setAccessibleName(HeardResult(label5_->text()));
+  notice_->hide();
+  notice_->show();
+#endif
+}
+
+// Never cut a result: one that fits keeps Label5's place, size and font; a
+// longer one takes the room to its right, and then a smaller size of the face.
+void Form1::FitResultLabel() {
+  const QString text = label5_->text();
+  const auto neededWidth = [this, &text](const QFont& font) {
+    const QFontMetricsF metrics(font, label5_);
+    // The ink of the last glyph may reach past its advance; one pixel spare
+    // for rounding at fractional scale factors.
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right()) + 1;
+  };
+
+  const QRect home = kLabel5Place.Pixels();
+  QFont font = LabelFont(kLabel5PointSize);
+  QRect place = home;
+  if (neededWidth(font) > home.width()) {
+    place.setRight(kResultRightLimit - 1);
+    const qreal roomWidth = place.width();
+    const qreal needed = neededWidth(font);
+    if (needed > roomWidth) {
+      // Start from the proportional size and step down until it fits.
+      qreal size =
+          std::floor(kLabel5PointSize * roomWidth / needed / kPointSizeStep) * kPointSizeStep;
+      font.setPointSizeF(size);
+      while (size > kPointSizeStep && neededWidth(font) > roomWidth) {
+        size -= kPointSizeStep;
+        font.setPointSizeF(size);
+      }
+    }
+  }
+  label5_->setFont(font);
+  label5_->setFixedSize(place.size());
+  label5_->setGeometry(place);
 }
 
 void Form1::UpdateOptionTabStops() {

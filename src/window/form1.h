@@ -41,6 +41,14 @@ class Form1 : public QWidget {
 
   static QString DivisionByZeroText();
   static QString OverflowText();
+  // What a screen reader says of a result: "WYNIK" and the result text.
+  static QString HeardResult(const QString& result);
+  // The item of the result's context menu that copies it.
+  static QString CopyText();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OptionClicked(int k);
@@ -48,6 +56,10 @@ class Form1 : public QWidget {
   void FieldEdited(int k, const QString& text);
   void SelectOptionByKey(int k, bool forward);
   void ShowModelState();
+  void ShowResultMenu(const QPoint& position);
+  void CopyResult();
+  void AnnounceResult();
+  void FitResultLabel();
   void UpdateOptionTabStops();
 
   friend class OptionButton;
@@ -60,6 +72,9 @@ class Form1 : public QWidget {
   QPushButton* command1_ = nullptr;
   QLabel* label5_ = nullptr;
   QLabel* label6_ = nullptr;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  QWidget* notice_ = nullptr;  // tells screen readers each result
+#endif
 };
 
 }  // namespace vesk

@@ -5,6 +5,7 @@
 
 #include "window/command_line.h"
 #include "window/form1.h"
+#include "window/translations.h"
 
 int main(int argc, char* argv[]) {
   // Answered before Qt starts, so that they need no display.
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("vesk"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.vesk.Vesk"));
   QApplication app(argc, argv);
+  vesk::InstallToolkitTranslation(app);
 
   vesk::Form1 form1;
   form1.show();

@@ -7,6 +7,7 @@ Run in an X server with its own session bus, for example:
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import time
@@ -14,7 +15,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 CAPTION = "Vesk SIN COS TG CTG"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,6 +28,8 @@ FUNCTIONS = {1: "SIN", 2: "COS", 3: "TG", 4: "CTG"}
 COMMAND1 = (80, 184, 161, 49)
 LABEL5 = (312, 136, 121, 33)
 LABEL6 = (328, 72, 89, 49)
+# A long result may reach up to a right margin as wide as the left one.
+RIGHT_LIMIT = 515 - 56
 
 
 class Failure(Exception):
@@ -42,6 +45,8 @@ def eventually(what, probe, seconds=10.0):
     """Polls probe() until it returns a true value; AT-SPI events arrive late."""
     deadline = time.monotonic() + seconds
     while True:
+        while GLib.MainContext.default().iteration(False):  # delivers AT-SPI events
+            pass
         value = probe()
         if value:
             return value
@@ -143,12 +148,165 @@ class Window:
         eventually(f"the result {text!r} (shown: {self.result()!r})", lambda: self.result() == text)
 
 
-def click(accessible):
-    x, y = centre(accessible)
-    xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+def related(accessible, relation_type):
+    """The targets of one kind of accessible relation of `accessible`."""
+    accessible.clear_cache()
+    return [r.get_target(i) for r in accessible.get_relation_set()
+            if r.get_relation_type() == relation_type for i in range(r.get_n_targets())]
 
 
-def run(vesk, point):
+def pointer_to(x, y):
+    """Moves the pointer and waits until it is there; xdotool's --sync waits
+    for a motion, which never comes when the pointer is already in place."""
+    shell = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, timeout=20,
+                           capture_output=True, text=True).stdout
+    where = dict(line.split("=", 1) for line in shell.split())
+    if (int(where["X"]), int(where["Y"])) != (x, y):
+        xdotool("mousemove", "--sync", str(x), str(y))
+
+
+def click(accessible, button=1):
+    pointer_to(*centre(accessible))
+    xdotool("click", str(button))
+
+
+def window_pixels(window_id):
+    """The window's client area as rows of (red, green, blue) from the X server."""
+    ppm = subprocess.run(["import", "-window", window_id, "-depth", "8", "ppm:-"], check=True, timeout=30,
+                         capture_output=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    check(header is not None, f"unexpected picture {ppm[:20]!r}")
+    width, height = int(header[1]), int(header[2])
+    data = ppm[header.end():]
+    return [[tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+def ink_columns(pixels, top, bottom, left):
+    """First and one past the last column, from `left` on, with dark ink
+    between two rows."""
+    columns = [x for row in pixels[top:bottom] for x, rgb in enumerate(row)
+               if x >= left and sum(rgb) < 3 * 100]
+    return (min(columns), max(columns) + 1) if columns else None
+
+
+class AnnouncementWatch:
+    """What the program tells screen readers as it happens: announcements
+    (Qt 6.8 and later) or notifications that show (older Qt)."""
+
+    EVENTS = ("object:announcement", "object:state-changed:showing")
+
+    def __init__(self):
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self.on_event)
+        for event in self.EVENTS:
+            self.listener.register(event)
+
+    def on_event(self, event):
+        try:
+            if event.type == "object:announcement":
+                self.heard.append(str(event.any_data))
+            elif event.detail1 and event.source.get_role() == Atspi.Role.NOTIFICATION:
+                self.heard.append(event.source.get_name())
+        except GLib.Error:
+            pass  # an object that is gone already
+
+    def close(self):
+        for event in self.EVENTS:
+            self.listener.deregister(event)
+
+
+class MenuWatch:
+    """Popup menus are no children of the application on the accessibility
+    bus; their items are met as they take the focus."""
+
+    def __init__(self):
+        self.focused = []
+        self.listener = Atspi.EventListener.new(self.on_focus)
+        self.listener.register("object:state-changed:focused")
+
+    def on_focus(self, event):
+        try:
+            if event.detail1 and event.source.get_role() == Atspi.Role.MENU_ITEM:
+                self.focused.append(event.source)
+        except GLib.Error:
+            pass  # an object that is gone already
+
+    def open(self, accessible):
+        """Right-clicks `accessible`, moves into its menu with Down and returns
+        the menu's items, separators left out."""
+        self.focused.clear()
+        click(accessible, 3)
+        time.sleep(0.3)
+        xdotool("key", "Down")
+        item = eventually("an item of the menu in focus", lambda: self.focused and self.focused[-1])
+        return [i for i in children(item.get_parent()) if i.get_name()]
+
+    def close(self):
+        self.listener.deregister("object:state-changed:focused")
+
+
+def item_texts(items):
+    """Item names without their shortcuts."""
+    return [i.get_name().split("\t")[0] for i in items]
+
+
+def long_result_and_menus(w, window_id, number):
+    """The longest result on the screen whole, copied from its menu; the
+    fields' menu in Polish."""
+    click(w.fields[4])
+    xdotool("key", "ctrl+a", "BackSpace")
+    xdotool("type", "--delay", "20", "--", "-1E-300")
+    click(w.command1)
+    longest = number("-5.72957795130824E+301")
+    w.expect_result(longest)
+
+    # Drawn whole: it keeps Label5's left and top, and its ink ends inside
+    # the label, which ends before the window's right margin.
+    x, y, width, height = extents(w.label5)
+    check((x, y) == LABEL5[:2] and x + width <= RIGHT_LIMIT, f"Label5 at {extents(w.label5)}")
+    # The free room between the fields and the result, where the ink starts.
+    room = FIELDS[4][0] + FIELDS[4][2] + 20
+    pixels = eventually("the result drawn", lambda: (lambda p: p if ink_columns(
+        p, y, y + height, room) else None)(window_pixels(window_id)))
+    check(len(pixels[0]) == 515, f"window {len(pixels[0])} pixels wide")
+    first, end = ink_columns(pixels, y, y + height, room)
+    check(x <= first and end < x + width, f"result ink from {first} to {end}, label {x} to {x + width}")
+    check(end - first > LABEL5[2], f"result ink only {end - first} wide: cut off?")
+    clear = [rgb for row in pixels[y:y + height] for rgb in row[x + width:]]
+    check(all(sum(rgb) >= 3 * 100 for rgb in clear), "ink right of the label")
+
+    # Its own menu copies it whole: paste it into a field to see.
+    menus = MenuWatch()
+    items = menus.open(w.label5)
+    check(item_texts(items) == ["Kopiuj"], f"result menu {item_texts(items)}")
+    click(items[0])
+    eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
+    click(w.fields[4])
+    xdotool("key", "ctrl+a", "ctrl+v")
+    text = lambda: Atspi.Text.get_text(w.fields[4], 0, -1)  # noqa: E731
+    eventually(f"the result pasted (field: {text()!r})", lambda: text() == longest)
+
+    # Ctrl+C on OBLICZ copies it too.
+    xdotool("key", "ctrl+a", "BackSpace")
+    xdotool("key", "Tab")
+    w.expect_focus(w.command1, "OBLICZ")
+    xdotool("key", "ctrl+c")
+    click(w.fields[4])
+    xdotool("key", "ctrl+v")
+    eventually(f"the result pasted after Ctrl+C (field: {text()!r})", lambda: text() == longest)
+
+    # The fields' own menu speaks Polish.
+    items = menus.open(w.fields[4])
+    names = item_texts(items)
+    check(names == ["Cofnij", "Przywróć", "Wytnij", "Skopiuj", "Wklej", "Usuń", "Zaznacz wszystko"],
+          f"field menu {names}")
+    xdotool("key", "Escape")
+    eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
+    menus.close()
+
+
+def run(vesk, point, result_on_oblicz):
     number = lambda text: text.replace(".", point)  # noqa: E731
     Atspi.get_desktop(0)  # starts the registry before the program looks for it
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -173,13 +331,28 @@ def run(vesk, point):
         check(extents(w.command1) == COMMAND1, f"Command1 at {extents(w.command1)}")
         check(extents(w.label5) == LABEL5, f"Label5 at {extents(w.label5)}")
         check(not states(w.label5).contains(Atspi.StateType.FOCUSABLE), "Label5 focusable")
+        # The heading labels the result for screen readers.
+        check(related(w.label5, Atspi.RelationType.LABELLED_BY) == [w.label6],
+              "Label5 not labelled by Label6")
+        check(related(w.label6, Atspi.RelationType.LABEL_FOR) == [w.label5],
+              "Label6 not the label for Label5")
+        check(w.command1.get_description() == "", "a result heard on OBLICZ before any")
 
-        # Typing, Tab over the disabled fields, Space on OBLICZ.
+        # Typing, Tab over the disabled fields, Space on OBLICZ: the result
+        # is shown and told to screen readers as it appears.
+        announcements = AnnouncementWatch()
         xdotool("type", "--delay", "20", "30")
         xdotool("key", "Tab")
         w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
         xdotool("key", "space")
         w.expect_result(number("0.5"))
+        eventually(f"the result announced (told: {announcements.heard})",
+                   lambda: announcements.heard == ["WYNIK " + number("0.5")])
+        announcements.close()
+        # Without announcements, whoever lands on OBLICZ hears the result with it.
+        described = "WYNIK " + number("0.5") if result_on_oblicz else ""
+        eventually(f"OBLICZ's description {described!r}",
+                   lambda: w.command1.get_description() == described)
 
         # A click on TG, typing into its field, Enter there presses nothing.
         click(w.options[3])
@@ -238,6 +411,8 @@ def run(vesk, point):
         check(w.result() == number("114.59"), "the result changed after the failure")
         w.expect_selected(4)
 
+        long_result_and_menus(w, window_id, number)
+
         # Closing the window ends the program cleanly.
         subprocess.run(["bash", "-c", f'. "{X11_HELPERS}" && x11_close_window {window_id}'],
                        check=True, timeout=20)
@@ -253,9 +428,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vesk")
     parser.add_argument("--decimal-point", default=".")
+    parser.add_argument("--result-on-oblicz", choices=["yes", "no"], default="yes",
+                        help="OBLICZ's description tells the result (Qt before 6.8)")
     args = parser.parse_args()
     try:
-        run(args.vesk, args.decimal_point)
+        run(args.vesk, args.decimal_point, args.result_on_oblicz == "yes")
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1

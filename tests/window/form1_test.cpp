@@ -343,25 +343,15 @@ class Form1Test : public QObject {
     QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
   }
 
-  void longResultIsCutOffAndSelectable() {
+  void longResultIsSelectable() {
     SelectAndType(3, "90");
     Click(Command1(*form_));
     QLabel* label5 = Label5(*form_);
     const QString result = label5->text();
     QCOMPARE(result.size(), 15);
     QVERIFY(result.startsWith("6189"));
-    // The label keeps its size; the text runs past its right edge.
-    QCOMPARE(label5->geometry(), QRect(312, 136, 121, 33));
-    QVERIFY(QFontMetrics(label5->font()).horizontalAdvance(result) > label5->width());
-    QImage shown = label5->grab().toImage();
-    bool inkAtRightEdge = false;
-    const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
-    for (int y = 0; y < shown.height(); ++y) {
-      inkAtRightEdge |= shown.pixel(shown.width() - 1, y) != background;
-    }
-    QVERIFY2(inkAtRightEdge, "the digits should run to the label's edge");
-
-    // Dragging past the edge selects the whole result for copying.
+    // Dragging over it selects the whole result for copying (its fit is
+    // checked in form1_result_test).
     QTest::mousePress(label5, Qt::LeftButton, Qt::NoModifier, QPoint(1, 16));
     QTest::mouseMove(label5, QPoint(label5->width() * 4, 16));
     QTest::mouseRelease(label5, Qt::LeftButton, Qt::NoModifier, QPoint(label5->width() * 4, 16));

@@ -32,8 +32,14 @@ IFS=', ' read -r _ functions decorations _ <<<"$motif"
 ((functions & 0x08)) || fail "no minimise function: $motif"
 ((!(functions & 0x10))) || fail "maximise function offered: $motif"
 ((!(decorations & 0x40))) || fail "maximise button offered: $motif"
-xprop -id "$id" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 32x32 icon"
-xprop -id "$id" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "no 16x16 icon"
+# Qt 6.8 may set the icon just after the window is mapped: wait briefly.
+for _ in $(seq 50); do
+  icons=$(xprop -id "$id" _NET_WM_ICON)
+  grep -q "Icon (32 x 32)" <<<"$icons" && grep -q "Icon (16 x 16)" <<<"$icons" && break
+  sleep 0.1
+done
+grep -q "Icon (32 x 32)" <<<"$icons" || fail "no 32x32 icon"
+grep -q "Icon (16 x 16)" <<<"$icons" || fail "no 16x16 icon"
 [ "$(x11_window_class "$id")" = "vesk" ] || fail "WM_CLASS is not vesk"
 
 x11_close_window "$id"

@@ -1,0 +1,77 @@
+// What screen readers get of the result: the heading labels it, its name is
+// its whole text and, before Qt 6.8, OBLICZ carries it in its description. (The announcement
+// of each new result is seen on the accessibility bus by atspi_test.py.)
+// Run under pl_PL.UTF-8.
+#include <QAccessible>
+#include <QApplication>
+
+#include "form1_test_support.h"
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+QAccessibleInterface* Accessible(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget);
+}
+
+void Compute(Form1& form, int option, const QString& angle) {
+  Click(Option(form, option));
+  QLineEdit* field = Field(form, option);
+  field->selectAll();
+  Type(field, angle);
+  Click(Command1(form));
+}
+
+// OBLICZ's description: the current result where Qt has no announcements;
+// with them it stays empty, or the result would be heard twice.
+QString HeardOnOblicz(const QString& result) {
+  return QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QStringLiteral("WYNIK ") + result : QString();
+}
+
+}  // namespace
+
+class Form1AccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void headingLabelsTheResult() {
+    Form1 form;
+    QAccessibleInterface* result = Accessible(Label5(form));
+    QAccessibleInterface* heading = Accessible(Label6(form));
+    const auto labels = result->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0].first->object(), Label6(form));
+    const auto labelled = heading->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled[0].first->object(), Label5(form));
+    QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("WYNIK"));
+    // An empty result is not named after its heading.
+    QCOMPARE(result->text(QAccessible::Name), QString());
+    QCOMPARE(result->role(), QAccessible::StaticText);
+  }
+
+  void resultHeardOnOblicz() {
+    QList<RecordedMessage> messages;
+    Form1 form(Recorder(messages));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface* command1 = Accessible(Command1(form));
+    QCOMPARE(command1->text(QAccessible::Description), QString());
+
+    Compute(form, 3, QStringLiteral("60"));
+    QCOMPARE(Accessible(Label5(form))->text(QAccessible::Name), QStringLiteral("1,73"));
+    QCOMPARE(command1->text(QAccessible::Description), HeardOnOblicz("1,73"));
+    Compute(form, 4, QStringLiteral("-1E-300"));
+    QCOMPARE(command1->text(QAccessible::Description), HeardOnOblicz("-5,72957795130824E+301"));
+    // A failure leaves the result, and what is heard of it, as they were;
+    // its message is the one heard.
+    Compute(form, 4, QStringLiteral("0"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(command1->text(QAccessible::Description), HeardOnOblicz("-5,72957795130824E+301"));
+  }
+};
+
+QTEST_MAIN(Form1AccessibilityTest)
+#include "form1_accessibility_test.moc"

@@ -1,0 +1,135 @@
+// Copying the result: from its own context menu and with Ctrl+C wherever the
+// focused control has no selected text of its own. Run under pl_PL.UTF-8.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "form1_test_support.h"
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+const QString kLongest = QStringLiteral("-5,72957795130824E+301");
+const QString kUntouched = QStringLiteral("what the clipboard held");
+
+QString Clipboard() {
+  return QGuiApplication::clipboard()->text();
+}
+
+// Computes CTG of -1E-300, the longest result there is.
+void ComputeLongest(Form1& form) {
+  Click(Option(form, 4));
+  Type(Field(form, 4), QStringLiteral("-1E-300"));
+  Click(Command1(form));
+  QCOMPARE(Label5(form)->text(), kLongest);
+}
+
+QMenu* OpenResultMenu(Form1& form) {
+  QLabel* label = Label5(form);
+  const QPoint inside(10, label->height() / 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
+  QApplication::sendEvent(label, &event);
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+}  // namespace
+
+class Form1CopyTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QGuiApplication::clipboard()->setText(kUntouched); }
+
+  void contextMenuCopiesTheWholeResult() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ComputeLongest(form);
+    QMenu* menu = OpenResultMenu(form);
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->actions().size(), 1);
+    QAction* copy = menu->actions().first();
+    QCOMPARE(copy->text(), QStringLiteral("&Kopiuj"));
+    QVERIFY(copy->isEnabled());
+    QTest::keyClick(menu, Qt::Key_K);  // its mnemonic
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(Clipboard(), kLongest);
+  }
+
+  // Before the first result there is nothing to copy, and the clipboard keeps
+  // what it held.
+  void nothingToCopyAtStart() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QMenu* menu = OpenResultMenu(form);
+    QVERIFY(menu != nullptr);
+    QVERIFY(!menu->actions().first()->isEnabled());
+    menu->close();
+    QTest::keyClick(Field(form, 1), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Clipboard(), kUntouched);
+  }
+
+  void ctrlC_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("selectInField");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("OBLICZ") << "Command1" << false << kLongest;
+    QTest::newRow("the selected option") << "Option4" << false << kLongest;
+    QTest::newRow("a field with nothing selected") << "Text4" << false << kLongest;
+    QTest::newRow("a field with a selection") << "Text4" << true << "-1E-300";
+  }
+  void ctrlC() {
+    QFETCH(QString, focus);
+    QFETCH(bool, selectInField);
+    QFETCH(QString, copied);
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ComputeLongest(form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* control = Control<QWidget>(form, focus);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    // Tab has selected a field's whole text; End leaves nothing selected.
+    if (auto* field = qobject_cast<QLineEdit*>(control); field != nullptr) {
+      QTest::keyClick(control, Qt::Key_End);
+      QVERIFY(!field->hasSelectedText());
+      if (selectInField) {
+        QTest::keyClick(control, Qt::Key_Home, Qt::ShiftModifier);
+      }
+    }
+    QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Clipboard(), copied);
+  }
+
+  // Clicking the result, as a user does to select it, leaves the focus where
+  // it was; Tab goes round the window without ever stopping on it.
+  void resultNeverTakesTheFocus() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ComputeLongest(form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Command1(form)->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), Command1(form));
+    QTest::mouseClick(Label5(form), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(Label5(form), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    if (QApplication::activePopupWidget() != nullptr) {
+      QApplication::activePopupWidget()->close();
+    }
+    QCOMPARE(QApplication::focusWidget(), Command1(form));
+    for (int i = 0; i < 8; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QVERIFY(QApplication::focusWidget() != Label5(form));
+    }
+  }
+};
+
+QTEST_MAIN(Form1CopyTest)
+#include "form1_copy_test.moc"
