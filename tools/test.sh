@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test on a fresh Debian machine: the whole CTest suite
-# once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a bounded fuzz run of the evaluation and the Debian package's round
-# trip (build, lintian, install, start, remove).
+# Builds and runs every test on a fresh Debian 12 or 13 machine: the whole
+# CTest suite in parallel, once normally and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a bounded fuzz run of the evaluation and
+# the Debian package's round trip (build, lintian, then install, start and
+# remove in a throwaway copy of the system).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,12 +15,12 @@ bash tools/deps.sh test
 echo "== Build and test"
 cmake --preset default
 cmake --build --preset default -j "$jobs"
-ctest --preset default
+ctest --preset default -j "$jobs"
 
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize
+ctest --preset sanitize -j "$jobs"
 
 echo "== Fuzz the evaluation for ${fuzz_seconds} s"
 cmake --preset fuzz
