@@ -13,8 +13,9 @@ fail() {
   exit 1
 }
 
-for tool in xvfb-run Xvfb dbus-run-session dbus-daemon python3 xdotool appstreamcli \
-  desktop-file-validate lintian clang; do
+# (python3 is no test: Qt's development packages bring it in through libvulkan-dev.)
+for tool in xvfb-run Xvfb dbus-run-session dbus-daemon xdotool xprop appstreamcli \
+  desktop-file-validate compare lintian clang; do
   ! command -v "$tool" >/dev/null || fail "$tool is installed; this check needs a machine without test tools"
 done
 for header in /usr/include/gtest /usr/include/benchmark; do
