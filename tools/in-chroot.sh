@@ -86,6 +86,10 @@ if [ "${1:-}" = "--mounted" ]; then
     mount "$@"
     mounted+=("${!#}")
   }
+  # The chroot's root as a mount point of its own, as on a real machine:
+  # scripts in it (the package round trip) can then make their own mount
+  # namespace private.
+  mount_in --bind "$chroot_dir" "$chroot_dir"
   mount_in -t proc proc "$chroot_dir/proc"
   mount_in -t sysfs sysfs "$chroot_dir/sys"
   mount_in --bind /dev "$chroot_dir/dev"
