@@ -98,10 +98,12 @@ if [ "${1:-}" = "--mounted" ]; then
   mounted+=("$chroot_dir/dev/ptmx")
   mount_in -t tmpfs -o mode=1777 shm "$chroot_dir/dev/shm"
 
-  set +e
+  # In the background, so that a signal reaches the trap at once.
   chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 TERM="${TERM:-dumb}" bash -c 'cd /src/vesk && exec "$@"' in-chroot "$@"
-  exit $?
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" bash -c 'cd /src/vesk && exec "$@"' in-chroot "$@" &
+  status=0
+  wait $! || status=$?
+  exit "$status"
 fi
 
 # --- Outside: make the chroot, copy the tree in, run the command ----------------
@@ -111,8 +113,14 @@ shift 2
 
 chroot_dir=$(mktemp -d "${TMPDIR:-/var/tmp}/vesk-$release.XXXXXX")
 chmod 755 "$chroot_dir"
+inner_pid=""
 remove_chroot() {
   local status=$?
+  # First the command and its mounts, then the files.
+  if [ -n "$inner_pid" ] && kill -0 "$inner_pid" 2>/dev/null; then
+    as_root kill -TERM "$inner_pid" 2>/dev/null || true
+    wait "$inner_pid" 2>/dev/null || true
+  fi
   if [ "${VESK_CHROOT_KEEP:-0}" = 1 ]; then
     echo "in-chroot: kept $chroot_dir" >&2
   else
@@ -158,4 +166,15 @@ else
   tar -C "$root" --exclude='./build*' -cf - . | as_root tar -xf - -C "$chroot_dir/src/vesk"
 fi
 
-as_root unshare --mount --propagation private -- "$BASH" "$0" --mounted "$chroot_dir" "$@"
+# Started directly (not through a shell function), so that $! is the process
+# that a signal has to reach.
+if [ "$(id -u)" -eq 0 ]; then
+  unshare --mount --propagation private -- "$BASH" "$0" --mounted "$chroot_dir" "$@" &
+else
+  sudo unshare --mount --propagation private -- "$BASH" "$0" --mounted "$chroot_dir" "$@" &
+fi
+inner_pid=$!
+status=0
+wait "$inner_pid" || status=$?
+inner_pid=""
+exit "$status"
