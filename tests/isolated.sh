@@ -60,7 +60,8 @@ trap 'exit 143' TERM
 
 export HOME=$world/home XDG_RUNTIME_DIR=$world/runtime XDG_CACHE_HOME=$world/cache \
   XDG_CONFIG_HOME=$world/config XDG_DATA_HOME=$world/data TMPDIR=$world/tmp
-unset SESSION_MANAGER WAYLAND_DISPLAY
+# Nothing of the caller's desktop: a display or bus comes only from the options.
+unset SESSION_MANAGER WAYLAND_DISPLAY DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
 # wait_for_line FILE SECONDS: waits until FILE holds a complete first line.
 wait_for_line() {

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The Debian package's round trip: build it with CPack, check its contents and
-# lintian's verdict, install it with apt-get, start the installed program in a
-# virtual X server, see its window, close it, and remove the package again.
-# Leaves the system as it found it, also when a step fails.
+# The Debian package's round trip: build it with CPack, check its control
+# fields, contents and lintian's verdict, then install it with apt-get, start
+# the installed program in a virtual X server, see its window, close it, and
+# remove the package again.
+#
+# The install, start and remove happen in a throwaway copy of this system: a
+# private mount namespace in which an overlay (this system's root below, an
+# empty tmpfs above) is the root of a chroot. Whatever apt-get installs there,
+# the package's dependencies included, vanishes with the namespace, so the
+# packages installed here, a vesk installed here included, stay as they were.
+# It also runs inside a chroot whose / is a mount point (tools/in-chroot.sh's).
 #
 # Usage: tools/check-package.sh        (builds in build-deb/, or $VESK_DEB_BUILD_DIR)
-# Needs root or sudo for apt-get; tools/deps.sh installs the other tools.
+# Needs root or sudo for the throwaway root; tools/deps.sh test installs the tools.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -69,33 +76,116 @@ if [ "${1:-}" = "--inside-x" ]; then
   exit 0
 fi
 
+# Inside the throwaway root (a chroot, as root): install the package, start
+# it, remove it. Nothing done here outlives the throwaway root.
+if [ "${1:-}" = "--in-throwaway-root" ]; then
+  deb=$2
+  version=$(dpkg-deb -f "$deb" Version)
+  export DEBIAN_FRONTEND=noninteractive
+  apt_get() { apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+
+  if package_installed; then
+    step "Removing the vesk installed on this system (in the throwaway root only)"
+    dpkg --purge vesk
+  fi
+
+  step "Installing with apt-get"
+  # The package index may be older than the archive; refresh it only when
+  # the dependencies cannot be fetched with it.
+  apt_get install -y "$deb" || { apt_get update && apt_get install -y "$deb"; }
+  package_installed || fail "dpkg does not list vesk as installed"
+  [ "$(dpkg-query -W -f='${Version}' vesk)" = "$version" ] || fail "the installed version is not $version"
+  [ -x /usr/bin/vesk ] || fail "/usr/bin/vesk is missing or not executable"
+
+  step "Starting the installed /usr/bin/vesk in its own X server"
+  # A network namespace of its own keeps the X server's abstract socket apart
+  # from any X server of the system around it.
+  unshare --net -- bash "$root/tests/isolated.sh" --x11 -- bash "$0" --inside-x
+
+  step "Removing the package"
+  apt_get remove -y vesk
+  ! package_installed || fail "vesk is still installed"
+  [ ! -e /usr/bin/vesk ] || fail "/usr/bin/vesk is still there"
+  [ ! -e "/usr/share/applications/$app_id.desktop" ] || fail "the desktop entry is still there"
+  exit 0
+fi
+
+# In a private mount namespace (as root): build the throwaway root on the
+# empty folder $3, run the round trip in it, and end every process left in it.
+# The mounts vanish with the namespace when this ends.
+if [ "${1:-}" = "--throwaway-root" ]; then
+  deb=$2
+  scratch=$3
+  throwaway=$scratch/root
+  mount -t tmpfs -o mode=755 vesk-throwaway "$scratch"
+  mkdir "$scratch/upper" "$scratch/work" "$throwaway"
+  mount -t overlay vesk-throwaway \
+    -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$throwaway"
+  mount -t proc proc "$throwaway/proc"
+  mount --rbind /sys "$throwaway/sys"
+  mount --rbind /dev "$throwaway/dev"
+  mount -t tmpfs -o mode=1777 tmpfs "$throwaway/tmp"
+  mount -t tmpfs -o mode=755 tmpfs "$throwaway/run"
+  # No service may start in there.
+  printf '#!/bin/sh\nexit 101\n' >"$throwaway/usr/sbin/policy-rc.d"
+  chmod 755 "$throwaway/usr/sbin/policy-rc.d"
+
+  # The scripts and the package, copied in: the source tree may lie on a
+  # file system that the overlay does not show.
+  inside=/tmp/vesk-check
+  mkdir -p "$throwaway$inside/tools" "$throwaway$inside/tests"
+  cp "$root/tools/check-package.sh" "$root/tools/x11-window.sh" "$throwaway$inside/tools/"
+  cp "$root/tests/isolated.sh" "$throwaway$inside/tests/"
+  cp "$deb" "$throwaway$inside/"
+
+  status=0
+  chroot "$throwaway" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    bash "$inside/tools/check-package.sh" --in-throwaway-root "$inside/$(basename "$deb")" ||
+    status=$?
+
+  # Helpers that the desktop libraries start (a bus launcher, say) end soon
+  # after the X server; whatever still runs after that is ended here.
+  processes_left() {
+    local proc_root pid
+    for proc_root in /proc/[0-9]*/root; do
+      if [ "$(readlink "$proc_root" 2>/dev/null)" = "$throwaway" ]; then
+        pid=${proc_root#/proc/}
+        echo "${pid%/root}"
+      fi
+    done
+  }
+  for _ in $(seq 50); do
+    [ -n "$(processes_left)" ] || break
+    sleep 0.1
+  done
+  for pid in $(processes_left); do
+    echo "ending process $pid ($(cat "/proc/$pid/comm" 2>/dev/null)) left in the throwaway root" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  exit "$status"
+fi
+
 work=$(mktemp -d)
-installed_here=0
+scratch=""
 cleanup() {
   status=$?
-  if [ "$installed_here" = 1 ] && package_installed; then
-    step "Removing the package after a failure"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y vesk || status=1
-  fi
   rm -rf "$work"
+  # The mount namespace has gone with its process: the folder is empty again.
+  if [ -n "$scratch" ]; then as_root rmdir "$scratch" || status=1; fi
   exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if package_installed; then
-  fail "a vesk package is installed already; remove it first (apt-get remove vesk)"
-fi
-
 step "Building the package in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVESK_BUILD_WINDOW=ON -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF \
-  -DVESK_BUILD_FUZZ=OFF -DVESK_SANITIZE=OFF >"$work/configure.log" ||
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  -DVESK_BUILD_WINDOW=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_FUZZ=OFF -DVESK_SANITIZE=OFF \
+  >"$work/configure.log" ||
   {
     cat "$work/configure.log"
     fail "configuring failed"
   }
-cmake --build "$build" -j2
+cmake --build "$build" -j "${VESK_JOBS:-$(nproc)}"
 rm -f "$build"/vesk_*.deb
 (cd "$build" && cpack -G DEB)
 
@@ -110,12 +200,17 @@ architecture=$(dpkg-deb -f "$deb" Architecture)
 
 step "Checking the control fields and contents of $(basename "$deb")"
 dpkg-deb -f "$deb"
-depends=$(dpkg-deb -f "$deb" Depends)
-for wanted in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
-  [[ ", $depends," == *", $wanted "* || ", $depends," == *", $wanted,"* ]] ||
-    fail "Depends lacks $wanted: $depends"
+# One package name per line, without versions or alternatives' bars.
+package_names() { tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sed '/^$/d' | sort -u; }
+depends=$(dpkg-deb -f "$deb" Depends | package_names)
+# Debian 13 names the Qt libraries with t64 (64-bit time_t).
+for wanted in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-liberation; do
+  grep -qxE "$wanted(t64)?" <<<"$depends" || fail "Depends lacks $wanted: $depends"
 done
-[ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-liberation, fonts-dejavu-core, qt6-wayland, qt6-translations-l10n" ] || fail "Recommends is not fonts-liberation, fonts-dejavu-core, qt6-wayland, qt6-translations-l10n"
+recommends=$(dpkg-deb -f "$deb" Recommends | package_names)
+for wanted in fonts-dejavu-core qt6-wayland qt6-translations-l10n; do
+  grep -qx "$wanted" <<<"$recommends" || fail "Recommends lacks $wanted: $recommends"
+done
 for field in Maintainer Section Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
 done
@@ -130,21 +225,19 @@ lintian --fail-on error,warning --display-info "$deb" ||
   fail "lintian reported an error or a warning"
 echo "no errors or warnings"
 
-step "Installing with apt-get"
-installed_here=1
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
-package_installed || fail "dpkg does not list vesk as installed"
-[ "$(dpkg-query -W -f='${Version}' vesk)" = "$version" ] || fail "the installed version is not $version"
-[ -x /usr/bin/vesk ] || fail "/usr/bin/vesk is missing or not executable"
+step "Round trip in a throwaway copy of this system"
+dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort >"$work/packages-before"
+# A private mount namespace needs / to be a mount point, which it is on a
+# machine and in tools/in-chroot.sh's chroots, but not in every chroot.
+as_root unshare --mount --propagation private true ||
+  fail "cannot make a private mount namespace here (in a chroot whose / is no mount point?)"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vesk-throwaway.XXXXXX")
+started=$SECONDS
+as_root unshare --mount --propagation private -- \
+  "$BASH" "$0" --throwaway-root "$(realpath "$deb")" "$scratch"
+echo "round trip took $((SECONDS - started)) s"
+dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort >"$work/packages-after"
+diff -u "$work/packages-before" "$work/packages-after" ||
+  fail "the packages installed on this system changed"
 
-step "Starting the installed /usr/bin/vesk under Xvfb"
-xvfb-run -a -s '-screen 0 1024x768x24' "$BASH" "$0" --inside-x
-
-step "Removing the package"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y vesk
-installed_here=0
-! package_installed || fail "vesk is still installed"
-[ ! -e /usr/bin/vesk ] || fail "/usr/bin/vesk is still there"
-[ ! -e "/usr/share/applications/$app_id.desktop" ] || fail "the desktop entry is still there"
-
-step "Package round trip passed: $(basename "$deb")"
+step "Package round trip passed: $(basename "$deb"); the packages installed here are unchanged"

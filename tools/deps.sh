@@ -48,6 +48,8 @@ test_packages=(
   locales
   # packaging and its checks (rsvg-convert remakes the 48x48 icon from the SVG)
   dpkg-dev file fakeroot lintian desktop-file-utils appstream librsvg2-bin
+  # fresh chroots of each release for CI (tools/in-chroot.sh)
+  debootstrap
 )
 
 # The web page: clang with the WebAssembly builds of the C and C++ libraries.

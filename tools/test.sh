@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test on a fresh Debian machine: the whole CTest suite
-# once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the toolkit-free core's suite with clang and libc++, the web page's tests
-# (the core against its WebAssembly build, the page in Chromium), then a
-# bounded fuzz run of the evaluation and the Debian package's round trip
-# (build, lintian, install, start, remove).
+# Builds and runs every test on a fresh Debian 12 or 13 machine: the whole
+# CTest suite in parallel, once normally and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the toolkit-free core's suite with clang and
+# libc++; the web page's tests (the core against its WebAssembly build, the
+# page in Chromium); then a bounded fuzz run of the evaluation and the Debian
+# package's round trip (build, lintian, then install, start and remove in a
+# throwaway copy of the system).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,23 +17,24 @@ bash tools/deps.sh test
 echo "== Build and test"
 cmake --preset default
 cmake --build --preset default -j "$jobs"
-ctest --preset default
+ctest --preset default -j "$jobs"
 
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize
+ctest --preset sanitize -j "$jobs"
 
 echo "== Build and test the core with clang and libc++"
 cmake --preset libcxx
 cmake --build --preset libcxx -j "$jobs"
-ctest --preset libcxx
+ctest --preset libcxx -j "$jobs"
 
 echo "== Build and test the web page (Node and headless Chromium)"
-npm ci --no-audit --no-fund
+# npm keeps its download cache in the build tree, not in the home folder.
+npm_config_cache="$PWD/build-npm-cache" npm ci --no-audit --no-fund
 cmake --preset web-test
 cmake --build --preset web-test -j "$jobs"
-ctest --preset web-test
+ctest --preset web-test -j "$jobs"
 
 echo "== Fuzz the evaluation for ${fuzz_seconds} s"
 cmake --preset fuzz

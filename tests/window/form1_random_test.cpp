@@ -4,6 +4,7 @@
 // press of "OBLICZ" changed the result, and the window is still open.
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <functional>
 
@@ -28,6 +29,25 @@ Snapshot Take(const Form1& form) {
   return snapshot;
 }
 
+// Prints the seed at once, and on a failure the command that runs the same
+// sequence again.
+class ReplayOnFailure {
+ public:
+  explicit ReplayOnFailure(quint32 seed) : seed_(seed) { qInfo("seed %u", seed_); }
+  ReplayOnFailure(const ReplayOnFailure&) = delete;
+  ReplayOnFailure& operator=(const ReplayOnFailure&) = delete;
+  ~ReplayOnFailure() {
+    if (QTest::currentTestFailed()) {
+      qInfo("replay: VESK_RANDOM_SEED=%u LC_ALL=%s %s -platform offscreen %s", seed_,
+            qPrintable(qEnvironmentVariable("LC_ALL", "C.UTF-8")),
+            qPrintable(QCoreApplication::applicationFilePath()), QTest::currentTestFunction());
+    }
+  }
+
+ private:
+  quint32 seed_;
+};
+
 }  // namespace
 
 class Form1RandomTest : public QObject {
@@ -35,10 +55,15 @@ class Form1RandomTest : public QObject {
 
  private slots:
   void invariantsHoldAfterEveryEvent() {
-    const quint32 seed = qEnvironmentVariableIsSet("VESK_RANDOM_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("VESK_RANDOM_SEED"))
-                             : QRandomGenerator::global()->generate();
-    qInfo("seed %u (set VESK_RANDOM_SEED to repeat)", seed);
+    quint32 seed = 0;
+    if (qEnvironmentVariableIsSet("VESK_RANDOM_SEED")) {
+      bool valid = false;
+      seed = qEnvironmentVariable("VESK_RANDOM_SEED").toUInt(&valid);
+      QVERIFY2(valid, "VESK_RANDOM_SEED must be a whole number from 0 to 4294967295");
+    } else {
+      seed = QRandomGenerator::global()->generate();
+    }
+    const ReplayOnFailure replay(seed);
     QRandomGenerator random(seed);
 
     QList<RecordedMessage> messages;

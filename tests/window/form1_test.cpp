@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QScreen>
@@ -421,18 +422,34 @@ class Form1Test : public QObject {
     QString seenText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     bool seenModal = false;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) {
+    int modalsSeen = 0;
+    // Closes every modal widget that appears, whatever it is, so that exec()
+    // always returns; a missing or wrong box then fails the checks below
+    // instead of leaving the test waiting.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) {
         return;
       }
-      seenTitle = box->windowTitle();
-      seenText = box->text();
-      seenIcon = box->icon();
-      seenModal = box->isModal() && box->parentWidget() == &form;
-      box->accept();
+      ++modalsSeen;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenIcon = box->icon();
+        seenModal = box->isModal() && box->parentWidget() == &form;
+      }
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
     });
+    closer.start();
     Click(Command1(form));
+    closer.stop();
+    QCOMPARE(modalsSeen, 1);
     QCOMPARE(seenText, QStringLiteral("Dzielenie przez zero."));
     QCOMPARE(seenTitle, QStringLiteral("Vesk SIN COS TG CTG"));
     QCOMPARE(seenIcon, QMessageBox::Warning);

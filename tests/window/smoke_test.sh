@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the real program in an X server (run under xvfb-run), sees its window
+# Starts the real program in an X server (tests/isolated.sh --x11), sees its window
 # mapped with its caption, fixed size and icon, closes it as a window
 # manager's close button does and expects a clean exit.
 # Usage: smoke_test.sh PATH_TO_VESK
