@@ -244,11 +244,12 @@ def run_once(vesk, heard_on_oblicz, folder):
 
         # Qt's own bridge to the accessibility bus (in libQt6Gui) leaks a copy
         # of a key event handled while the modal message is open: allocated in
-        # its application event filter, as LeakSanitizer shows. A sanitizer
-        # build leaves that one to Qt; leaks of the program's own are found by
-        # the tests without a screen reader.
+        # its application event filter, as LeakSanitizer shows; and, when a
+        # screen reader talks to it, messages of the D-Bus library beneath it.
+        # A sanitizer build leaves those to Qt and D-Bus; leaks of the
+        # program's own are found by the tests without a screen reader.
         suppressions = os.path.join(folder, "lsan-suppressions.txt")
-        write_file(suppressions, "leak:libQt6Gui.so.6\n")
+        write_file(suppressions, "leak:libQt6Gui.so.6\nleak:libdbus-1.so.3\n")
         lsan = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
         program = processes.start("vesk", [vesk], dict(env, LSAN_OPTIONS=lsan))
         window = eventually("the window", lambda: processes.check_running() or subprocess.run(
