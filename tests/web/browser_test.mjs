@@ -2,12 +2,9 @@
 // in one browser language: the desktop window's scenarios and axe-core.
 // Usage: node browser_test.mjs SITE_DIR pl|en   (VESK_CHROMIUM: the browser)
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:http";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
-import { chromium } from "playwright-core";
+import { openSiteInChromium } from "./site_in_chromium.mjs";
 
 const [siteDir, language] = process.argv.slice(2);
 const locale = { pl: "pl-PL", en: "en-US" }[language];
@@ -15,31 +12,8 @@ assert.ok(siteDir && locale, "usage: node browser_test.mjs SITE_DIR pl|en");
 const separator = language === "pl" ? "," : ".";
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-const kTypes = { ".html": "text/html", ".css": "text/css", ".js": "text/javascript",
-                 ".wasm": "application/wasm", ".svg": "image/svg+xml" };
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-  const file = join(siteDir, path === "/" ? "index.html" : path);
-  try {
-    const body = readFileSync(file);
-    response.writeHead(200, { "content-type": kTypes[extname(file)] ?? "application/octet-stream" });
-    response.end(body);
-  } catch {
-    response.writeHead(404).end();
-  }
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-const profile = mkdtempSync(join(tmpdir(), "vesk-chromium-"));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.VESK_CHROMIUM ?? "/usr/bin/chromium",
-  headless: true,
-  locale,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         `--lang=${locale}`],
-});
+const site = await openSiteInChromium(siteDir, { locale });
+const { url, context } = site;
 const page = context.pages()[0] ?? (await context.newPage());
 const pageErrors = [];
 page.on("pageerror", (error) => pageErrors.push(String(error)));
@@ -241,9 +215,7 @@ try {
     }
   }
 } finally {
-  await context.close();
-  server.close();
-  rmSync(profile, { recursive: true, force: true });
+  await site.close();
 }
 console.log(`${scenarios.length - failed} of ${scenarios.length} scenarios passed in ${language}`);
 process.exit(failed === 0 ? 0 : 1);
