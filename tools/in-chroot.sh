@@ -99,8 +99,18 @@ if [ "${1:-}" = "--mounted" ]; then
   mount_in -t tmpfs -o mode=1777 shm "$chroot_dir/dev/shm"
 
   # In the background, so that a signal reaches the trap at once.
+  # A clean environment, but for this machine's way out: its proxy settings
+  # and its certificate authorities (copied in below), which a proxy that
+  # inspects TLS needs for npm's downloads.
+  network=()
+  for variable in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+    [ -z "${!variable:-}" ] || network+=("$variable=${!variable}")
+  done
+  [ ! -s "$chroot_dir/etc/ssl/host-ca-certificates.crt" ] ||
+    network+=(NODE_EXTRA_CA_CERTS=/etc/ssl/host-ca-certificates.crt)
   chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 TERM="${TERM:-dumb}" bash -c 'cd /src/vesk && exec "$@"' in-chroot "$@" &
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" "${network[@]}" \
+    bash -c 'cd /src/vesk && exec "$@"' in-chroot "$@" &
   status=0
   wait $! || status=$?
   exit "$status"
@@ -153,6 +163,16 @@ else
 fi
 # Name resolution for apt-get, from this machine.
 as_root cp -L /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
+# This machine's certificate authorities: its local ones where the chroot's
+# ca-certificates will find them when installed, and its whole bundle for Node.
+if [ -d /usr/local/share/ca-certificates ]; then
+  as_root mkdir -p "$chroot_dir/usr/local/share/ca-certificates"
+  as_root cp -R /usr/local/share/ca-certificates/. "$chroot_dir/usr/local/share/ca-certificates/"
+fi
+if [ -s /etc/ssl/certs/ca-certificates.crt ]; then
+  as_root mkdir -p "$chroot_dir/etc/ssl"
+  as_root cp -L /etc/ssl/certs/ca-certificates.crt "$chroot_dir/etc/ssl/host-ca-certificates.crt"
+fi
 echo "chroot ready after $((SECONDS - started)) s"
 
 # The source tree as git sees it (tracked and new files, not ignored ones such
