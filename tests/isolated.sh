@@ -72,28 +72,31 @@ wait_for_line() {
   done
 }
 
-if [ "$want_x11" = 1 ]; then
-  # -displayfd makes Xvfb pick a free display and report it once it listens.
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
-    3>"$world/display" >"$world/xvfb.log" 2>&1 &
+# start_reporting NAME FILE COMMAND...: starts a server that writes one line
+# to its descriptor 3 once it is ready (its display or bus address), waits for
+# that line in FILE, and leaves the server to be ended with the world.
+start_reporting() {
+  local name=$1 file=$2
+  shift 2
+  "$@" 3>"$file" >"$world/$name.log" 2>&1 &
   started_pids+=($!)
-  if ! wait_for_line "$world/display" 30; then
-    echo "isolated.sh: Xvfb did not start:" >&2
-    cat "$world/xvfb.log" >&2
+  if ! wait_for_line "$file" 30; then
+    echo "isolated.sh: $name did not start:" >&2
+    cat "$world/$name.log" >&2
     exit 1
   fi
+}
+
+if [ "$want_x11" = 1 ]; then
+  # -displayfd makes Xvfb pick a free display and report it once it listens.
+  start_reporting Xvfb "$world/display" \
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset
   export DISPLAY=":$(head -n 1 "$world/display")"
 fi
 
 if [ "$want_bus" = 1 ]; then
-  dbus-daemon --session --nofork --nopidfile --print-address=3 \
-    3>"$world/bus-address" >"$world/dbus.log" 2>&1 &
-  started_pids+=($!)
-  if ! wait_for_line "$world/bus-address" 30; then
-    echo "isolated.sh: dbus-daemon did not start:" >&2
-    cat "$world/dbus.log" >&2
-    exit 1
-  fi
+  start_reporting dbus-daemon "$world/bus-address" \
+    dbus-daemon --session --nofork --nopidfile --print-address=3
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$world/bus-address")
   export DBUS_SESSION_BUS_ADDRESS
 fi

@@ -43,18 +43,8 @@ constexpr int kEnd = -1;
 // RecordFailure keeps the kind, for builds without exceptions. Being template
 // parameters, neither costs the other anything.
 struct RaiseFailure {
-  [[noreturn]] void operator()(EvaluationError::Kind kind) const {
-#if defined(__cpp_exceptions)
-    throw EvaluationError(kind);
-#else
-    // Builds without exceptions (the web page) use the Try forms only.
-    static_cast<void>(kind);
-    std::abort();
-#endif
-  }
-  static constexpr bool Failed() {
-    return false;
-  }
+  [[noreturn]] void operator()(EvaluationError::Kind kind) const { RaiseEvaluationError(kind); }
+  static constexpr bool Failed() { return false; }
 };
 
 struct RecordFailure {
@@ -342,6 +332,15 @@ const char* WriteFifteenDigits(double value, char (&text)[32]) {
 EvaluationError::EvaluationError(Kind kind)
     : std::runtime_error(kind == Kind::DivisionByZero ? "division by zero" : "overflow"),
       kind_(kind) {}
+
+void RaiseEvaluationError(EvaluationError::Kind kind) {
+#if defined(__cpp_exceptions)
+  throw EvaluationError(kind);
+#else
+  static_cast<void>(kind);
+  std::abort();
+#endif
+}
 
 double ParseLeadingNumber(std::string_view text) {
   RaiseFailure raise;

@@ -25,6 +25,10 @@ class EvaluationError : public std::runtime_error {
   Kind kind_;
 };
 
+// Throws EvaluationError of `kind`. In builds without exceptions (the web
+// page), which use the Try forms below only, it aborts instead.
+[[noreturn]] void RaiseEvaluationError(EvaluationError::Kind kind);
+
 // Reads the number at the start of `text` (UTF-8). Spaces, tabs and line feeds
 // are ignored wherever they stand; only the period is a decimal separator,
 // whatever the process locale. A text that does not start with a number reads

@@ -49,14 +49,7 @@ void CalculatorForm::OnOptionClick(int k) {
 }
 
 void CalculatorForm::OnComputeClick() {
-  if (const auto failure = TryComputeClick()) {
-#if defined(__cpp_exceptions)
-    throw EvaluationError(*failure);
-#else
-    // Builds without exceptions (the web page) use TryComputeClick.
-    std::abort();
-#endif
-  }
+  if (const auto failure = TryComputeClick()) RaiseEvaluationError(*failure);
 }
 
 std::optional<EvaluationError::Kind> CalculatorForm::TryComputeClick() {

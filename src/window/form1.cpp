@@ -407,8 +407,9 @@ void Form1::ShowModelState() {
   }
   const QString result = QString::fromStdString(model_.ResultCaption());
   if (label5_->text() != result) {
+    // Its accessible name is its text (LabelAccessible), and QLabel tells the
+    // accessibility bus of the change.
     label5_->setText(result);
-    label5_->setAccessibleName(result);
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // The result label never takes the focus; whoever lands on OBLICZ hears
     // the current result with it. (With announcements, screen readers would
@@ -452,10 +453,9 @@ void Form1::FitResultLabel() {
   const QRect home = kLabel5Place.Pixels();
   QFont font = LabelFont(kLabel5PointSize);
   QRect place = home;
-  if (neededWidth(font) > home.width()) {
+  if (const qreal needed = neededWidth(font); needed > home.width()) {
     place.setRight(kResultRightLimit - 1);
     const qreal roomWidth = place.width();
-    const qreal needed = neededWidth(font);
     if (needed > roomWidth) {
       // Start from the proportional size and step down until it fits.
       qreal size =
