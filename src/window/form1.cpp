@@ -21,6 +21,8 @@
 #include <cmath>
 #include <limits>
 
+#include "form/face.h"
+
 namespace vesk {
 
 namespace {
@@ -55,17 +57,15 @@ constexpr Place kLabel6Place{4920, 1080, 1335, 735};
 constexpr qreal kLabel5PointSize = 20.25;
 constexpr qreal kLabel6PointSize = 18;
 
-// A result wider than Label5 may grow to the right up to a margin as wide as
-// the one on the window's left, where the option buttons start.
-constexpr int kRightMarginTwips = 840;
+// Where a result wider than Label5 may reach: the margin on the window's
+// right is as wide as the one on its left, where the option buttons start.
 constexpr int kResultRightLimit =
-    (Form1::kClientWidth * kTwipsPerPixel - kRightMarginTwips) / kTwipsPerPixel;
+    (Form1::kClientWidth * kTwipsPerPixel - face::kResultRightMarginTwips) / kTwipsPerPixel;
+static_assert(face::kResultRightMarginTwips == kOptionPlaces[0].left);
 
-// Steps by which a result that does not fit even the wider room gets smaller.
-constexpr qreal kPointSizeStep = 0.25;
-
-const std::array<QString, CalculatorForm::kOptionCount> kOptionCaptions{
-    QStringLiteral("SIN"), QStringLiteral("COS"), QStringLiteral("TG"), QStringLiteral("CTG")};
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QFont LabelFont(qreal pointSize) {
   QFont font(QStringLiteral("Arial"));
@@ -211,7 +211,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   (void)accessibleInstalled;
 
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Vesk SIN COS TG CTG"));
+  setWindowTitle(Text(face::kCaption));
   setWindowIcon(ApplicationIcon(screen() != nullptr ? screen()->depth() : 32));
   setFixedSize(kClientWidth, kClientHeight);
 
@@ -220,7 +220,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     const auto i = static_cast<std::size_t>(k - 1);
 
-    auto* option = new OptionButton(this, k, kOptionCaptions[i]);
+    auto* option = new OptionButton(this, k, Text(face::kOptionCaptions[i]));
     option->setObjectName(QStringLiteral("Option%1").arg(k));
     option->setGeometry(kOptionPlaces[i].Pixels());
     optionGroup_->addButton(option, k);
@@ -231,7 +231,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
     field->setGeometry(kFieldPlaces[i].Pixels());
     // QLineEdit stops at 32767 characters by default; the fields have no limit.
     field->setMaxLength(std::numeric_limits<int>::max());
-    field->setAccessibleName(QStringLiteral("Kąt dla %1 w stopniach").arg(kOptionCaptions[i]));
+    field->setAccessibleName(Text(face::kFieldNamePattern).arg(Text(face::kOptionCaptions[i])));
     field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this,
             [this, k](const QString& text) { FieldEdited(k, text); });
@@ -240,7 +240,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   options_[0]->setChecked(true);
   connect(optionGroup_, &QButtonGroup::idClicked, this, &Form1::OptionClicked);
 
-  command1_ = new CommandButton(QStringLiteral("OBLICZ"), this);
+  command1_ = new CommandButton(Text(face::kCompute), this);
   command1_->setObjectName(QStringLiteral("Command1"));
   command1_->setGeometry(kCommand1Place.Pixels());
   command1_->setAutoDefault(false);
@@ -266,7 +266,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   // when the first text change reaches the accessibility bus.
   label6_ = new QLabel(this);
   label6_->setObjectName(QStringLiteral("Label6"));
-  label6_->setText(QStringLiteral("WYNIK"));
+  label6_->setText(Text(face::kHeading));
   label6_->setGeometry(kLabel6Place.Pixels());
   label6_->setFixedSize(label6_->size());
   label6_->setFont(LabelFont(kLabel6PointSize));
@@ -314,15 +314,15 @@ QIcon Form1::ApplicationIcon(int screenDepth) {
 }
 
 QString Form1::DivisionByZeroText() {
-  return QStringLiteral("Dzielenie przez zero.");
+  return Text(face::kDivisionByZero);
 }
 
 QString Form1::CopyText() {
-  return QStringLiteral("&Kopiuj");
+  return QLatin1Char('&') + Text(face::kCopy);
 }
 
 QString Form1::OverflowText() {
-  return QStringLiteral("Przepełnienie.");
+  return Text(face::kOverflow);
 }
 
 void Form1::OptionClicked(int k) {
@@ -336,8 +336,7 @@ void Form1::ComputeClicked() {
   try {
     model_.OnComputeClick();
   } catch (const EvaluationError& error) {
-    failure = error.kind() == EvaluationError::Kind::DivisionByZero ? DivisionByZeroText()
-                                                                    : OverflowText();
+    failure = Text(face::FailureMessage(error.kind()));
   }
   ShowModelState();
   if (failure.isEmpty()) {
@@ -422,7 +421,7 @@ void Form1::ShowModelState() {
 }
 
 QString Form1::HeardResult(const QString& result) {
-  return QStringLiteral("WYNIK ") + result;
+  return Text(face::kHeading) + QLatin1Char(' ') + result;
 }
 
 // Screen readers ignore a label whose text changes away from the focus, so
@@ -458,11 +457,13 @@ void Form1::FitResultLabel() {
     const qreal roomWidth = place.width();
     if (needed > roomWidth) {
       // Start from the proportional size and step down until it fits.
+      constexpr qreal step = face::kResultStepPoints;
+      constexpr qreal smallest = face::kResultSmallestPoints;
       qreal size =
-          std::floor(kLabel5PointSize * roomWidth / needed / kPointSizeStep) * kPointSizeStep;
+          std::max(smallest, std::floor(kLabel5PointSize * roomWidth / needed / step) * step);
       font.setPointSizeF(size);
-      while (size > kPointSizeStep && neededWidth(font) > roomWidth) {
-        size -= kPointSizeStep;
+      while (size - step >= smallest && neededWidth(font) > roomWidth) {
+        size -= step;
         font.setPointSizeF(size);
       }
     }
