@@ -57,6 +57,8 @@ test_packages=(
 # and the rest follows its major version (14 on Debian 12, 19 on Debian 13):
 # wasm-ld from lld, llvm-ar for the link-time-optimized archives.
 web_packages=(cmake make libfast-float-dev clang wasi-libc
+  # the page's PNG icons, drawn from the SVG icon
+  librsvg2-bin
   # serving it on localhost (tools/serve-web.sh)
   python3
 )

@@ -1,12 +1,13 @@
 // The page's glue: loads the calculator form compiled to WebAssembly, forwards
 // the page's events to it and shows its state, as the desktop window does.
+// What it shows (texts, failure messages, the long-result rule) comes from
+// face.js, made from the same file as the window's.
+import { face } from "./face.js";
 
 const kOptionCount = 4;
-// Room for a result to the right of its label's left edge, up to the window's
-// right margin, and the smallest size a long result may shrink to.
-const kResultRightLimit = 515 - 8;
-const kResultSmallestFontPx = 10;
-const kFailureMessages = { 1: "Dzielenie przez zero.", 2: "Przepełnienie." };
+const kTwipsPerPixel = 15;
+const kPointsPerPixel = 0.75;
+const kFailureMessages = { 1: face.divisionByZero, 2: face.overflow };
 
 // The module's C library writes nowhere (no console, no files): its few WASI
 // imports answer "bad file descriptor".
@@ -17,8 +18,16 @@ const wasiImports = {
   fd_write: () => kBadFileDescriptor,
 };
 
-export async function loadForm(wasmSource) {
-  const module = await WebAssembly.compile(wasmSource);
+// Compiles the module as it downloads where the host names its type.
+async function compileModule(response) {
+  if (WebAssembly.compileStreaming && response.headers.get("content-type") === "application/wasm") {
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+export async function loadForm(wasmResponse) {
+  const module = await compileModule(wasmResponse);
   for (const wanted of WebAssembly.Module.imports(module)) {
     if (wanted.module !== "wasi_snapshot_preview1" || !(wanted.name in wasiImports)) {
       throw new Error(`vesk.wasm needs an import the page lacks: ${wanted.module}.${wanted.name}`);
@@ -50,38 +59,118 @@ export async function loadForm(wasmSource) {
   };
 }
 
-// The decimal separator of the browser's language ("," for pl, "." for en).
-function decimalSeparator() {
-  const parts = new Intl.NumberFormat(navigator.languages?.[0] ?? navigator.language).formatToParts(0.5);
-  return parts.find((part) => part.type === "decimal")?.value ?? ".";
+// The decimal separator of the browser's first language that Intl knows
+// ("," for pl, "." for en). The list comes from outside: a value that is no
+// language tag, or one Intl does not know, is passed over, and "." stands
+// where nothing can be learned.
+export function decimalSeparator(languages) {
+  for (const language of languages) {
+    try {
+      if (Intl.NumberFormat.supportedLocalesOf(language).length === 0) continue;
+      const parts = new Intl.NumberFormat(language).formatToParts(0.5);
+      return parts.find((part) => part.type === "decimal")?.value || ".";
+    } catch {
+      // not a language tag (or no Intl at all): try the next one
+    }
+  }
+  return ".";
 }
 
-// A long result keeps the label's left and top, grows to the right margin
-// and then shrinks its font until the whole text fits.
+function browserLanguages() {
+  const languages = [];
+  try {
+    languages.push(...(navigator.languages ?? []), navigator.language);
+  } catch {
+    // a browser that hides its languages
+  }
+  return languages.filter((language) => typeof language === "string");
+}
+
+// A long result keeps its label's left and top and grows to the layout's
+// right margin (as wide as its left one), then steps its font down until the
+// whole text fits, as in the window.
 function fitResult(label) {
   label.style.fontSize = "";
-  const room = kResultRightLimit - label.offsetLeft;
-  let size = parseFloat(getComputedStyle(label).fontSize);
-  while (label.scrollWidth > room && size > kResultSmallestFontPx) {
-    size = Math.max(kResultSmallestFontPx, size - 1);
-    label.style.fontSize = `${size}px`;
+  const client = label.offsetParent;
+  if (!client || label.textContent === "") return;
+  const columnLayout =
+    getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "column";
+  const margin = columnLayout ? label.offsetLeft : face.longResult.rightMarginTwips / kTwipsPerPixel;
+  const room = client.clientWidth - margin - label.offsetLeft;
+  const text = document.createRange();
+  text.selectNodeContents(label);
+  const needed = () => text.getBoundingClientRect().width;
+  const fullWidth = needed();
+  if (fullWidth <= room) return;
+
+  const { stepPoints: step, smallestPoints: smallest } = face.longResult;
+  const fullSize = parseFloat(getComputedStyle(label).fontSize) * kPointsPerPixel;
+  let size = Math.max(smallest, Math.floor((fullSize * room) / fullWidth / step) * step);
+  label.style.fontSize = `${size}pt`;
+  while (size - step >= smallest && needed() > room) {
+    size -= step;
+    label.style.fontSize = `${size}pt`;
+  }
+}
+
+// Ctrl+C (Command+C) with no text selected copies the result, as in the
+// window; a selection is copied as usual.
+function isCopyKey(event) {
+  return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey &&
+         (event.key === "c" || event.key === "C" || event.code === "KeyC");
+}
+function hasSelectedText() {
+  const focused = document.activeElement;
+  if (focused instanceof HTMLInputElement && focused.type === "text" &&
+      focused.selectionStart !== focused.selectionEnd) {
+    return true;
+  }
+  return (window.getSelection()?.toString() ?? "") !== "";
+}
+function copyText(text) {
+  // The async Clipboard API needs a secure context; elsewhere there is none.
+  navigator.clipboard?.writeText(text).catch(() => {});
+}
+
+// Offline after one visit: the service worker keeps the site's files. Where
+// there is none (plain HTTP, blocked storage, an older browser) the page
+// simply stays online-only.
+async function registerServiceWorker() {
+  try {
+    const container = navigator.serviceWorker;
+    if (!container) return;
+    const registration = await container.register("sw.js");
+    // A new build's worker waits until it has every file of that build; this
+    // page is fully loaded, so it can take over now without mixing builds.
+    const activate = (worker) => worker?.postMessage("activate");
+    activate(registration.waiting);
+    registration.addEventListener("updatefound", () => {
+      const worker = registration.installing;
+      worker?.addEventListener("statechange", () => {
+        if (worker.state === "installed") activate(worker);
+      });
+    });
+  } catch {
+    // no service worker: nothing is lost but offline use
   }
 }
 
 async function start() {
-  const form = await loadForm(await fetch(new URL("vesk.wasm", import.meta.url)).then((r) => r.arrayBuffer()));
+  const form = await loadForm(await fetch(new URL("vesk.wasm", import.meta.url)));
   const fields = [1, 2, 3, 4].map((k) => document.getElementById(`text${k}`));
   const options = [...document.querySelectorAll('input[name="function"]')];
   const compute = document.getElementById("command1");
   const result = document.getElementById("label5");
+  const copy = document.getElementById("copy");
   const dialog = document.getElementById("failure");
-  const separator = decimalSeparator();
+  const separator = decimalSeparator(browserLanguages());
 
   const show = () => {
     fields.forEach((field, i) => (field.disabled = !form.isFieldEnabled(i + 1)));
     const text = form.resultText().replace(".", separator);
     if (result.textContent !== text) {
       result.textContent = text;
+      copy.disabled = text === "";
       fitResult(result);
     }
   };
@@ -105,12 +194,24 @@ async function start() {
   });
   dialog.addEventListener("close", () => compute.focus());
 
+  copy.addEventListener("click", () => copyText(result.textContent));
+  document.addEventListener("keydown", (event) => {
+    if (isCopyKey(event) && !dialog.open && !hasSelectedText()) {
+      event.preventDefault();
+      if (result.textContent !== "") copyText(result.textContent);
+    }
+  });
+  // The room for a long result changes with the layout and the fonts.
+  window.addEventListener("resize", () => fitResult(result));
+  document.fonts?.ready.then(() => fitResult(result));
+
   form.load();
   show();
   fields[0].focus();
   // For the tests and the benchmark: ready, and when (since navigation).
   document.documentElement.dataset.readyAt = String(performance.now());
   document.documentElement.dataset.ready = "true";
+  registerServiceWorker();
 }
 
 if (typeof document !== "undefined") start();

@@ -1,5 +1,7 @@
 // The page in headless Chromium (the system's own, never a downloaded one),
-// in one browser language: the desktop window's scenarios and axe-core.
+// in one browser language: the desktop window's scenarios and axe-core, the
+// one-column layout, the dark and high-contrast schemes, copying, and any
+// language the browser may report.
 // Usage: node browser_test.mjs SITE_DIR pl|en   (VESK_CHROMIUM: the browser)
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -11,12 +13,24 @@ const locale = { pl: "pl-PL", en: "en-US" }[language];
 assert.ok(siteDir && locale, "usage: node browser_test.mjs SITE_DIR pl|en");
 const separator = language === "pl" ? "," : ".";
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+// What both faces show, from the one file the window reads too.
+const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
+const kWindowWidth = 515 + 2 + 2 * 24;  // the client area, its frame and the page's margin
+const kDefaultViewport = { width: 1280, height: 720 };
 
 const site = await openSiteInChromium(siteDir, { locale });
 const { url, context } = site;
 const page = context.pages()[0] ?? (await context.newPage());
 const pageErrors = [];
 page.on("pageerror", (error) => pageErrors.push(String(error)));
+const cdp = await context.newCDPSession(page);
+// Each scenario starts from the plain desktop browser.
+async function resetEmulation() {
+  await page.setViewportSize(kDefaultViewport);
+  await page.emulateMedia({ colorScheme: "light", forcedColors: "none" });
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: false });
+  await cdp.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
+}
 
 const result = () => page.textContent("#label5");
 const enabledFields = () =>
@@ -45,6 +59,7 @@ const scenario = (name, body) => scenarios.push({ name, body });
 scenario("first view", async () => {
   assert.equal(await page.title(), "Vesk SIN COS TG CTG");
   assert.equal((await page.textContent("h1")).trim(), "Vesk SIN COS TG CTG");
+  assert.equal(await page.isVisible("#copy"), false, "the window copies with Ctrl+C, no button");
   assert.equal(await page.getAttribute("html", "lang"), "pl");
   assert.equal(await page.getAttribute('link[rel="icon"]', "href"), "icon.svg");
   assert.equal(await checkedOption(), "1");
@@ -160,6 +175,7 @@ for (const [name, option, text, message] of [
     assert.equal(await dialog.getAttribute("role"), "alertdialog");
     assert.equal(await page.textContent("#failure-title"), "Vesk SIN COS TG CTG");
     assert.equal(await page.textContent("#failure-message"), message);
+    assert.equal(message, face[name === "overflow" ? "overflow" : "divisionByZero"]);
     assert.equal(await result(), `1${separator}73`, "the result stays as it was");
     assert.equal(await page.inputValue(`#text${option}`), text);
     assert.equal(await page.inputValue("#text3"), "60");
@@ -188,22 +204,275 @@ scenario("long results are shown whole", async () => {
     await page.click("#command1");
     const shown = await result();
     assert.match(shown, pattern, `option ${option}, ${text}`);
-    const fit = await page.evaluate(() => {
+    const fit = await page.evaluate((rightLimit) => {
       const label = document.getElementById("label5");
       const client = document.querySelector(".client").getBoundingClientRect();
       const box = label.getBoundingClientRect();
       return { whole: label.scrollWidth <= label.clientWidth,
-               inside: box.right <= client.right, left: box.left - client.left,
-               fontPx: parseFloat(getComputedStyle(label).fontSize) };
-    });
+               inside: box.right <= client.left + rightLimit, left: box.left - client.left,
+               fontPt: parseFloat(getComputedStyle(label).fontSize) * 0.75 };
+    }, 515 - face.longResult.rightMarginTwips / 15);
     assert.deepEqual([fit.whole, fit.inside, Math.round(fit.left)], [true, true, 312], shown);
-    assert.ok(fit.fontPx >= 10, `readable size for ${shown}: ${fit.fontPx}px`);
+    const { stepPoints, smallestPoints } = face.longResult;
+    assert.ok(fit.fontPt >= smallestPoints, `readable size for ${shown}: ${fit.fontPt}pt`);
+    const steps = (20.25 - fit.fontPt) / stepPoints;
+    assert.ok(Math.abs(steps - Math.round(steps)) < 1e-3, `${fit.fontPt}pt on the rule's steps`);
   }
 });
+
+// Where the controls are, in CSS pixels of the viewport.
+const boxesOf = (ids) =>
+  page.evaluate((ids) => Object.fromEntries(ids.map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return [id, { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }];
+  })), ids);
+const kControls = ["option1", "option2", "option3", "option4", "text1", "text2", "text3", "text4", "command1", "copy"];
+const noHorizontalScroll = () =>
+  page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+
+async function checkOneColumn(what) {
+  assert.equal(await noHorizontalScroll(), true, `${what}: no horizontal scrolling`);
+  const boxes = await boxesOf([...kControls, "label6", "label5"]);
+  for (const id of kControls) {
+    const { width, height } = boxes[id];
+    assert.ok(width >= 44 && height >= 44, `${what}: ${id} is ${width}x${height}, under 44x44`);
+  }
+  for (let k = 1; k <= 4; ++k) {
+    const option = boxes[`option${k}`];
+    const field = boxes[`text${k}`];
+    assert.ok(field.top < option.bottom && field.bottom > option.top && field.left >= option.right,
+              `${what}: field ${k} beside its option`);
+    if (k > 1) assert.ok(option.top >= boxes[`option${k - 1}`].bottom, `${what}: option ${k} under ${k - 1}`);
+  }
+  assert.ok(boxes.command1.top >= boxes.text4.bottom, `${what}: OBLICZ under the rows`);
+  assert.ok(boxes.label6.top >= boxes.command1.bottom, `${what}: WYNIK under OBLICZ`);
+  assert.ok(boxes.label5.top >= boxes.label6.bottom, `${what}: the result under WYNIK`);
+}
+
+// The result shown whole on one line, its ink inside the screen.
+async function checkResultWhole(what) {
+  const fit = await page.evaluate(() => {
+    const label = document.getElementById("label5");
+    const text = document.createRange();
+    text.selectNodeContents(label);
+    const ink = text.getBoundingClientRect();
+    const lines = text.getClientRects().length;
+    return { whole: label.scrollWidth <= label.clientWidth, left: ink.left, right: ink.right,
+             lines, screen: window.innerWidth };
+  });
+  assert.equal(fit.whole, true, `${what}: not cut`);
+  assert.equal(fit.lines, 1, `${what}: one line`);
+  assert.ok(fit.left >= 0 && fit.right <= fit.screen, `${what}: ink ${fit.left}..${fit.right} of ${fit.screen}`);
+}
+
+scenario("one column below the window's width", async () => {
+  for (const width of [320, 360, kWindowWidth - 1]) {
+    await page.setViewportSize({ width, height: 740 });
+    await openPage();
+    await checkOneColumn(`${width} px`);
+    assert.equal(await page.isDisabled("#copy"), true, "nothing to copy yet");
+    for (const [option, text] of [[4, "1E-300"], [4, "-1E-300"], [3, "90"]]) {
+      await page.click(`#option${option}`);
+      await page.fill(`#text${option}`, text);
+      await page.click("#command1");
+      await checkResultWhole(`${width} px, ${await result()}`);
+    }
+    // The window's focus order, then the copy button.
+    await page.click("#option1");
+    await page.focus("#text1");
+    for (const expected of ["command1", "option1", "copy"]) {
+      await page.keyboard.press("Tab");
+      assert.equal(await focusedId(), expected, `${width} px: Tab`);
+    }
+    await runAxe(`${width} px`);
+  }
+  // As wide as the window: the window itself.
+  await page.setViewportSize({ width: kWindowWidth, height: 740 });
+  await openPage();
+  assert.deepEqual(Object.values(await boxesOf(["text1"])).map((b) => [b.width, b.height]), [[41, 19]]);
+  assert.equal(await page.isVisible("#copy"), false);
+});
+
+scenario("one column with 44-pixel targets on a touch screen, any width", async () => {
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  await openPage();
+  await checkOneColumn("touch, 1280 px");
+  await page.click("#option4");
+  await page.click("#command1");
+  const ok = (await boxesOf(["failure-ok"]))["failure-ok"];
+  assert.ok(ok.width >= 44 && ok.height >= 44, `the dialog's OK is ${ok.width}x${ok.height}`);
+});
+
+scenario("text at twice its size loses nothing", async () => {
+  await page.setViewportSize({ width: 360, height: 740 });
+  await cdp.send("Page.setFontSizes", { fontSizes: { standard: 32 } });
+  await openPage();
+  await page.click("#option4");
+  await page.fill("#text4", "-1E-300");
+  await page.click("#command1");
+  assert.equal(await noHorizontalScroll(), true);
+  await checkResultWhole("text at 200 %");
+  // (A field scrolls its text, as fields do.)
+  const clipped = await page.evaluate((ids) =>
+    ids.filter((id) => {
+      const element = document.getElementById(id);
+      return element.scrollWidth > element.clientWidth + 1 || element.scrollHeight > element.clientHeight + 1;
+    }), [...kControls.filter((id) => !id.startsWith("text")), "label6"]);
+  assert.deepEqual(clipped, [], "controls whose text is cut");
+  const boxes = Object.entries(await boxesOf([...kControls, "label6", "label5"]));
+  for (const [i, [a, boxA]] of boxes.entries()) {
+    for (const [b, boxB] of boxes.slice(i + 1)) {
+      const overlap = boxA.left < boxB.right && boxB.left < boxA.right &&
+                      boxA.top < boxB.bottom && boxB.top < boxA.bottom;
+      assert.equal(overlap, false, `${a} overlaps ${b}`);
+    }
+  }
+  // Page zoom at 200 % leaves a 1280-pixel screen 640 wide: the window fits.
+  await cdp.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
+  await page.setViewportSize({ width: 640, height: 360 });
+  await openPage();
+  assert.equal(await noHorizontalScroll(), true);
+});
+
+scenario("the focus is always visible", async () => {
+  for (const width of [kDefaultViewport.width, 360]) {
+    await page.setViewportSize({ width, height: 740 });
+    await openPage();
+    await page.click("#command1");  // a result, so that the copy button takes the focus
+    await page.focus("#text1");
+    const expected = ["text1", "command1", "option1", ...(width === 360 ? ["copy"] : [])];
+    const seen = [];
+    for (let i = 0; i < expected.length; ++i) {
+      seen.push(await page.evaluate(() => {
+        const style = getComputedStyle(document.activeElement);
+        return `${document.activeElement.id || document.activeElement.closest("label")?.id} ` +
+               `${style.outlineStyle} ${parseFloat(style.outlineWidth) >= 2}`;
+      }));
+      await page.keyboard.press("Tab");
+    }
+    assert.deepEqual(seen, expected.map((id) => `${id} solid true`), `${width} px`);
+  }
+});
+
+function luminance(color) {
+  const [r, g, b] = color.match(/[\d.]+/g).slice(0, 3).map((c) => {
+    const v = Number(c) / 255;
+    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+scenario("the dark scheme", async () => {
+  await page.emulateMedia({ colorScheme: "dark" });
+  for (const width of [kDefaultViewport.width, 360]) {
+    await page.setViewportSize({ width, height: 740 });
+    await openPage();
+    const colors = await page.evaluate(() => {
+      const window_ = getComputedStyle(document.querySelector(".window"));
+      return { background: window_.backgroundColor, text: window_.color };
+    });
+    assert.ok(luminance(colors.background) < 0.05, `a dark window: ${colors.background}`);
+    await page.click("#command1");
+    await runAxe(`dark, ${width} px`);
+    await page.click("#option4");
+    await page.click("#command1");
+    const dialog = await page.evaluate(() => getComputedStyle(document.getElementById("failure")).backgroundColor);
+    assert.ok(luminance(dialog) < 0.05, `a dark dialog: ${dialog}`);
+    await runAxe(`dark dialog, ${width} px`);
+  }
+});
+
+scenario("high contrast keeps every control and the result visible", async () => {
+  await page.emulateMedia({ forcedColors: "active" });
+  for (const width of [kDefaultViewport.width, 360]) {
+    await page.setViewportSize({ width, height: 740 });
+    await openPage();
+    await page.click("#command1");
+    const hidden = await page.evaluate((ids) => ids.filter((id) => {
+      const element = document.getElementById(id);
+      const style = getComputedStyle(element);
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || style.visibility !== "visible") return true;
+      const background = getComputedStyle(document.querySelector(".window")).backgroundColor;
+      const bordered = parseFloat(style.borderTopWidth) > 0 && style.borderTopColor !== background;
+      return style.color === background && !bordered;
+    }), [...kControls.filter((id) => width === 360 || id !== "copy"), "label6", "label5"]);
+    assert.deepEqual(hidden, [], `${width} px`);
+  }
+});
+
+scenario("copying the result", async () => {
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(url).origin });
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+  const setClipboard = (text) => page.evaluate((text) => navigator.clipboard.writeText(text), text);
+  // Wait for the asynchronous write rather than for a while.
+  const clipboardBecomes = (text) =>
+    page.waitForFunction(async (text) => (await navigator.clipboard.readText()) === text, text,
+                         { timeout: 5000 });
+  await setClipboard("kept");
+  await page.focus("#command1");
+  await page.keyboard.press("Control+c");
+  await page.click("#command1");  // a positive signal: the page handled keys since
+  assert.equal(await clipboard(), "kept", "no result yet: the clipboard is left alone");
+
+  await page.fill("#text1", "30");
+  await page.click("#command1");
+  for (const from of ["#command1", "#option1 input", "#text1"]) {
+    await setClipboard("");
+    await page.focus(from);
+    await page.keyboard.press("Control+c");
+    await clipboardBecomes(`0${separator}5`);
+  }
+  await page.focus("#text1");
+  await page.keyboard.press("Meta+c");
+  await clipboardBecomes(`0${separator}5`);
+  // A selection in a field is copied as usual.
+  await page.fill("#text1", "12345");
+  await page.evaluate(() => document.getElementById("text1").setSelectionRange(1, 3));
+  await page.keyboard.press("Control+c");
+  await clipboardBecomes("23");
+  // The copy button of the one-column layout.
+  await page.setViewportSize({ width: 360, height: 740 });
+  await setClipboard("");
+  await page.click("#copy");
+  await clipboardBecomes(`0${separator}5`);
+});
+
+if (language === "pl") {
+  // Whatever the browser reports as its languages, the page starts and
+  // computes; where no separator can be learned it writes a period.
+  scenario("any language the browser reports", async () => {
+    for (const [languages, expected] of [
+      [["not a language tag!"], "."],
+      [[], "."],
+      [["", "x"], "."],
+      [["zz-ZZ"], "."],
+      [["", "pl-PL"], ","],
+      [["de-DE"], ","],
+      [["en-GB", "pl"], "."],
+    ]) {
+      const probe = await context.newPage();
+      await probe.addInitScript((languages) => {
+        Object.defineProperty(Navigator.prototype, "languages", { get: () => languages });
+        Object.defineProperty(Navigator.prototype, "language", { get: () => languages[0] });
+      }, languages);
+      const errors = [];
+      probe.on("pageerror", (error) => errors.push(String(error)));
+      await probe.goto(url);
+      await probe.waitForSelector("html[data-ready=true]", { timeout: 5000 });
+      await probe.fill("#text1", "30");
+      await probe.click("#command1");
+      assert.equal(await probe.textContent("#label5"), `0${expected}5`, JSON.stringify(languages));
+      assert.deepEqual(errors, [], JSON.stringify(languages));
+      await probe.close();
+    }
+  });
+}
 
 let failed = 0;
 try {
   for (const { name, body } of scenarios) {
+    await resetEmulation();
     await openPage();
     try {
       await body();
@@ -214,6 +483,11 @@ try {
       console.log(`FAIL ${language}: ${name}\n${error.stack}`);
     }
   }
+  // Nothing the page did broke its Content-Security-Policy.
+  assert.deepEqual(site.server.cspReports, [], "Content-Security-Policy violations");
+} catch (error) {
+  ++failed;
+  console.log(`FAIL ${language}: ${error.stack}`);
 } finally {
   await site.close();
 }
