@@ -9,5 +9,4 @@ port=${VESK_WEB_PORT:-8000}
 bash tools/deps.sh web
 cmake --preset web
 cmake --build --preset web -j "${VESK_JOBS:-$(nproc)}"
-echo "Serving the page on http://127.0.0.1:${port}/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+exec python3 tools/serve_site.py --port "$port" build-web/site
