@@ -48,15 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (auto function : {vesk::AngleFunction::Sin, vesk::AngleFunction::Cos, vesk::AngleFunction::Tg,
                         vesk::AngleFunction::Ctg}) {
-    std::string result;
-    try {
-      result = vesk::EvaluateAngleFunction(function, text);
-    } catch (const vesk::EvaluationError&) {
-      continue;
-    }
+    const vesk::Outcome<std::string> outcome = vesk::EvaluateAngleFunction(function, text);
+    if (outcome.failed()) continue;
+    const std::string& result = outcome.value();
     Check(IsWellFormedResult(result), "malformed result", result);
     // Fifteen significant digits survive a trip through a double unchanged.
-    Check(vesk::FormatResult(vesk::ParseLeadingNumber(result)) == result,
+    const vesk::Outcome<double> readBack = vesk::ParseLeadingNumber(result);
+    Check(!readBack.failed() && vesk::FormatResult(readBack.value()) == result,
           "result does not read back", result);
   }
   return 0;

@@ -15,6 +15,18 @@
 #include <string>
 
 namespace vesk {
+
+// How GoogleTest shows an outcome: its value, or its failure.
+template <typename T>
+void PrintTo(const Outcome<T>& outcome, std::ostream* out) {
+  if (outcome.failed()) {
+    *out << (outcome.error().kind() == EvaluationError::Kind::DivisionByZero ? "division by zero"
+                                                                             : "overflow");
+  } else {
+    *out << ::testing::PrintToString(outcome.value());
+  }
+}
+
 namespace {
 
 using Kind = EvaluationError::Kind;
@@ -33,16 +45,11 @@ const char* NameOf(AngleFunction function) {
   return "?";
 }
 
-// Runs `call` and returns the kind of EvaluationError it raised; fails the
-// test when it raises nothing.
-template <typename Call>
-Kind ExpectEvaluationError(Call call) {
-  try {
-    call();
-  } catch (const EvaluationError& error) {
-    return error.kind();
-  }
-  ADD_FAILURE() << "no EvaluationError raised";
+// The kind of failure an outcome holds; fails the test when it holds a value.
+template <typename T>
+Kind FailureOf(const Outcome<T>& outcome) {
+  if (outcome.failed()) return outcome.error().kind();
+  ADD_FAILURE() << "no failure, but " << ::testing::PrintToString(outcome.value());
   return Kind::Overflow;
 }
 
@@ -82,11 +89,11 @@ TEST(EvaluateAngleFunction, ReadsOnlyTheLeadingNumberOfTheText) {
 
 TEST(EvaluateAngleFunction, GivesLargeFiniteResultsNearThePolesOfTheTangent) {
   // The conversion constant lies below pi, so these never land on a pole.
-  const std::string tangentOf90 = EvaluateAngleFunction(AngleFunction::Tg, "90");
+  const std::string tangentOf90 = EvaluateAngleFunction(AngleFunction::Tg, "90").value();
   EXPECT_TRUE(std::regex_match(tangentOf90, std::regex("6189[0-9]{11}"))) << tangentOf90;
-  const std::string cotangentOf180 = EvaluateAngleFunction(AngleFunction::Ctg, "180");
+  const std::string cotangentOf180 = EvaluateAngleFunction(AngleFunction::Ctg, "180").value();
   EXPECT_TRUE(std::regex_match(cotangentOf180, std::regex("-3094[0-9]{11}"))) << cotangentOf180;
-  const std::string cotangentOfTiny = EvaluateAngleFunction(AngleFunction::Ctg, "1E-300");
+  const std::string cotangentOfTiny = EvaluateAngleFunction(AngleFunction::Ctg, "1E-300").value();
   EXPECT_TRUE(std::regex_match(cotangentOfTiny, std::regex(R"(5\.7295779513082[0-9]E\+301)")))
       << cotangentOfTiny;
 }
@@ -94,7 +101,7 @@ TEST(EvaluateAngleFunction, GivesLargeFiniteResultsNearThePolesOfTheTangent) {
 TEST(EvaluateAngleFunction, RaisesDivisionByZeroForTheCotangentOfZero) {
   for (const char* text : {"", "0", "0.0", "-0", "abc", ",5", "-", "+", ".", "&", "&H", "&O0",
                            "-&H1E", "0E999999", "1E-400", "\n\t "}) {
-    EXPECT_EQ(ExpectEvaluationError([&] { EvaluateAngleFunction(AngleFunction::Ctg, text); }),
+    EXPECT_EQ(FailureOf(EvaluateAngleFunction(AngleFunction::Ctg, text)),
               Kind::DivisionByZero)
         << '"' << text << '"';
   }
@@ -111,34 +118,13 @@ TEST(EvaluateAngleFunction, RaisesOverflowBeyondTheDoubleRange) {
       {AngleFunction::Sin, "&H100000000", ""},  // beyond 32 bits
   };
   for (const auto& testCase : cases) {
-    EXPECT_EQ(ExpectEvaluationError(
-                  [&] { EvaluateAngleFunction(testCase.function, testCase.angleText); }),
+    EXPECT_EQ(FailureOf(EvaluateAngleFunction(testCase.function, testCase.angleText)),
               Kind::Overflow)
         << NameOf(testCase.function) << " of \"" << testCase.angleText << "\"";
   }
   // Just inside the range of the product, and a tiny angle whose cotangent is finite.
-  EXPECT_NO_THROW(EvaluateAngleFunction(AngleFunction::Sin, "5.7E307"));
-  EXPECT_NO_THROW(EvaluateAngleFunction(AngleFunction::Ctg, "1E-306"));
-}
-
-TEST(TryEvaluateAngleFunction, ReturnsWhatEvaluateAngleFunctionReturnsOrRaises) {
-  const char* texts[] = {"30",      "",       "-0",          "1E309", "6E307", "1E-307",
-                         "-3E-310", "&HFFFF", "&H100000000", "&O777", "90",    "180",
-                         "1.2.3",   "  4 5 ", "1d2",         "x"};
-  for (AngleFunction function :
-       {AngleFunction::Sin, AngleFunction::Cos, AngleFunction::Tg, AngleFunction::Ctg}) {
-    for (const char* text : texts) {
-      const EvaluationOutcome outcome = TryEvaluateAngleFunction(function, text);
-      try {
-        const std::string expected = EvaluateAngleFunction(function, text);
-        EXPECT_FALSE(outcome.failure) << NameOf(function) << " of \"" << text << "\"";
-        EXPECT_EQ(outcome.text, expected) << NameOf(function) << " of \"" << text << "\"";
-      } catch (const EvaluationError& error) {
-        EXPECT_EQ(outcome.failure, error.kind()) << NameOf(function) << " of \"" << text << "\"";
-        EXPECT_EQ(outcome.text, "");
-      }
-    }
-  }
+  EXPECT_FALSE(EvaluateAngleFunction(AngleFunction::Sin, "5.7E307").failed());
+  EXPECT_FALSE(EvaluateAngleFunction(AngleFunction::Ctg, "1E-306").failed());
 }
 
 struct ParseCase {
@@ -234,7 +220,7 @@ TEST(ParseLeadingNumber, RoundsCorrectlyToTheNearestDouble) {
   EXPECT_EQ(ParseLeadingNumber("2.2250738585072014E-308"), std::numeric_limits<double>::min());
   // Too small for a double: zero with its sign, not a failure.
   EXPECT_EQ(ParseLeadingNumber("1E-400"), 0.0);
-  EXPECT_TRUE(std::signbit(ParseLeadingNumber("-1E-400")));
+  EXPECT_TRUE(std::signbit(ParseLeadingNumber("-1E-400").value()));
   EXPECT_EQ(ParseLeadingNumber("1E-99999999999999999999999"), 0.0);
   EXPECT_EQ(ParseLeadingNumber("0E99999999999999999999999"), 0.0);
   // Leading zeros and the exponent balance out.
@@ -247,7 +233,7 @@ TEST(ParseLeadingNumber, RaisesOverflowForNumbersBeyondTheDoubleRange) {
       "1.7976931348623159E308", "-1E309",        "1E99999999999999999999",   "&H100000000",
       "&HFFFFFFFFFFFFFFFFFFFF", "&O40000000000", "1" + std::string(309, '0')};
   for (const std::string& text : tooLarge) {
-    EXPECT_EQ(ExpectEvaluationError([&] { ParseLeadingNumber(text); }), Kind::Overflow)
+    EXPECT_EQ(FailureOf(ParseLeadingNumber(text)), Kind::Overflow)
         << text.substr(0, 40);
   }
 }
@@ -259,7 +245,7 @@ TEST(ParseLeadingNumber, TakesInputOfAnySizeAndContent) {
   EXPECT_EQ(ParseLeadingNumber("0." + std::string(megabyte, '0') + "1E1048577"), 1);
   EXPECT_EQ(ParseLeadingNumber("30" + std::string(megabyte, 'x')), 30);
   EXPECT_EQ(ParseLeadingNumber("&H" + std::string(megabyte, '0') + "1E"), 30);
-  EXPECT_EQ(ExpectEvaluationError([&] { ParseLeadingNumber(std::string(megabyte, '9')); }),
+  EXPECT_EQ(FailureOf(ParseLeadingNumber(std::string(megabyte, '9'))),
             Kind::Overflow);
   EXPECT_EQ(ParseLeadingNumber(std::string("30\0"
                                            "5",
@@ -389,7 +375,7 @@ class DecimalCommaLocale : public ::testing::Test {
 TEST_F(DecimalCommaLocale, WritesTheCommaAndReadsOnlyThePeriod) {
   EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Sin, "45"), "0,71");
   EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Ctg, "0.5"), "114,59");
-  EXPECT_EQ(ExpectEvaluationError([] { EvaluateAngleFunction(AngleFunction::Ctg, "0,5"); }),
+  EXPECT_EQ(FailureOf(EvaluateAngleFunction(AngleFunction::Ctg, "0,5")),
             Kind::DivisionByZero);
   EXPECT_EQ(ParseLeadingNumber("1.5"), 1.5);
   EXPECT_EQ(ParseLeadingNumber("1,5"), 1);

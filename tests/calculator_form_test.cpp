@@ -4,7 +4,6 @@
 
 #include <array>
 #include <climits>
-#include <stdexcept>
 
 namespace vesk {
 namespace {
@@ -12,12 +11,6 @@ namespace {
 std::array<bool, 4> EnabledFields(const CalculatorForm& form) {
   return {form.IsFieldEnabled(1), form.IsFieldEnabled(2), form.IsFieldEnabled(3),
           form.IsFieldEnabled(4)};
-}
-
-// The window's part of a selection: the selection changes, then the handler runs.
-void Select(CalculatorForm& form, int k) {
-  form.SetSelectedOption(k);
-  form.OnOptionClick(k);
 }
 
 class LoadedForm : public ::testing::Test {
@@ -53,7 +46,7 @@ TEST(CalculatorForm, TiesEachOptionToItsFunction) {
 
 TEST_F(LoadedForm, SelectingAnOptionEnablesOnlyItsField) {
   for (int k : {4, 2, 3, 1, 3}) {
-    Select(form, k);
+    form.SelectOption(k);
     std::array<bool, 4> expected{};
     expected[k - 1] = true;
     EXPECT_EQ(EnabledFields(form), expected) << "option " << k;
@@ -74,72 +67,69 @@ TEST_F(LoadedForm, ComputeEvaluatesTheSelectedFunctionOfItsOwnField) {
   form.SetFieldText(4, "89");
   const std::array<const char*, 4> expected{"0.5", "0.5", "1", "0.02"};
   for (int k = 1; k <= 4; ++k) {
-    Select(form, k);
-    form.OnComputeClick();
+    form.SelectOption(k);
+    EXPECT_EQ(form.OnComputeClick(), std::nullopt);
     EXPECT_EQ(form.ResultCaption(), expected[k - 1]) << "option " << k;
   }
 }
 
 TEST_F(LoadedForm, FollowsTheUsersSequenceAcrossFunctions) {
-  form.OnComputeClick();
+  EXPECT_EQ(form.OnComputeClick(), std::nullopt);
   EXPECT_EQ(form.ResultCaption(), "0");  // the sine of the empty field
 
   form.SetFieldText(1, "30");
-  Select(form, 2);
+  form.SelectOption(2);
   EXPECT_FALSE(form.IsFieldEnabled(1));
   EXPECT_EQ(form.FieldText(1), "30");
   EXPECT_TRUE(form.IsFieldEnabled(2));
   EXPECT_EQ(form.FieldText(2), "");
   EXPECT_EQ(form.ResultCaption(), "0");  // selecting keeps the last result
-  form.OnComputeClick();
+  EXPECT_EQ(form.OnComputeClick(), std::nullopt);
   EXPECT_EQ(form.ResultCaption(), "1");  // the cosine of the empty field
 
-  Select(form, 1);
+  form.SelectOption(1);
   EXPECT_TRUE(form.IsFieldEnabled(1));
   EXPECT_EQ(form.FieldText(1), "30");
-  form.OnComputeClick();
+  EXPECT_EQ(form.OnComputeClick(), std::nullopt);
   EXPECT_EQ(form.ResultCaption(), "0.5");
 
-  Select(form, 1);  // already selected: nothing changes
+  form.SelectOption(1);  // already selected: nothing changes
   EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
   EXPECT_EQ(form.ResultCaption(), "0.5");
 }
 
 TEST_F(LoadedForm, AFailedComputeLeavesTheResultAndTheFieldsAsTheyWere) {
   form.SetFieldText(1, "30");
-  form.OnComputeClick();
-  Select(form, 4);
-  try {
-    form.OnComputeClick();
-    FAIL() << "the cotangent of an empty field must fail";
-  } catch (const EvaluationError& error) {
-    EXPECT_EQ(error.kind(), EvaluationError::Kind::DivisionByZero);
-  }
+  EXPECT_EQ(form.OnComputeClick(), std::nullopt);
+  form.SelectOption(4);
+  EXPECT_EQ(form.OnComputeClick(), EvaluationError(EvaluationError::Kind::DivisionByZero))
+      << "the cotangent of an empty field";
   EXPECT_EQ(form.ResultCaption(), "0.5");
   EXPECT_EQ(form.FieldText(1), "30");
   EXPECT_EQ(form.FieldText(4), "");
   EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{false, false, false, true}));
 
   form.SetFieldText(4, "1E-307");
-  EXPECT_THROW(form.OnComputeClick(), EvaluationError);
-  EXPECT_EQ(form.ResultCaption(), "0.5");
-
-  // The form of the operation for builds without exceptions.
-  EXPECT_EQ(form.TryComputeClick(), EvaluationError::Kind::Overflow);
+  EXPECT_EQ(form.OnComputeClick(), EvaluationError(EvaluationError::Kind::Overflow));
   EXPECT_EQ(form.ResultCaption(), "0.5");
   form.SetFieldText(4, "45");
-  EXPECT_EQ(form.TryComputeClick(), std::nullopt);
+  EXPECT_EQ(form.OnComputeClick(), std::nullopt);
   EXPECT_EQ(form.ResultCaption(), "1");
 }
 
-TEST_F(LoadedForm, RejectsOptionNumbersOutsideOneToFour) {
+// Every caller passes one of its four options; another number is a
+// programming error that stops the program, never a state it goes on in.
+TEST_F(LoadedForm, StopsOnOptionNumbersOutsideOneToFour) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* message = "option number -?[0-9]+ is not between 1 and 4";
   for (int k : {0, 5, -1, INT_MIN, INT_MAX}) {
-    EXPECT_THROW(form.OnOptionClick(k), std::out_of_range) << k;
-    EXPECT_THROW(form.SetSelectedOption(k), std::out_of_range) << k;
-    EXPECT_THROW(form.SetFieldText(k, "1"), std::out_of_range) << k;
-    EXPECT_THROW(form.FieldText(k), std::out_of_range) << k;
-    EXPECT_THROW(form.IsFieldEnabled(k), std::out_of_range) << k;
-    EXPECT_THROW(CalculatorForm::FunctionOfOption(k), std::out_of_range) << k;
+    EXPECT_DEATH(form.OnOptionClick(k), message) << k;
+    EXPECT_DEATH(form.SelectOption(k), message) << k;
+    EXPECT_DEATH(form.SetSelectedOption(k), message) << k;
+    EXPECT_DEATH(form.SetFieldText(k, "1"), message) << k;
+    EXPECT_DEATH(form.FieldText(k), message) << k;
+    EXPECT_DEATH(form.IsFieldEnabled(k), message) << k;
+    EXPECT_DEATH(CalculatorForm::FunctionOfOption(k), message) << k;
   }
   EXPECT_EQ(form.SelectedOption(), 1);
   EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));

@@ -1,39 +1,65 @@
 // Arithmetic of the calculator: reads an angle in degrees from the text of a
 // field, applies one of the four angle functions and writes the value rounded
 // to hundredths as the text the window shows.
+//
+// A failure is a value: the steps that can fail return an Outcome holding
+// either their result or the EvaluationError that ended them, and it travels
+// as such through the form to whichever face shows it.
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vesk {
 
 // The order is fixed: it is the order in which the window tests its options.
 enum class AngleFunction { Sin, Cos, Tg, Ctg };
 
-class EvaluationError : public std::runtime_error {
+// Why an evaluation produced no result.
+class EvaluationError {
  public:
   enum class Kind { DivisionByZero, Overflow };
 
-  explicit EvaluationError(Kind kind);
+  constexpr explicit EvaluationError(Kind kind) noexcept : kind_(kind) {}
 
-  Kind kind() const noexcept { return kind_; }
+  constexpr Kind kind() const noexcept { return kind_; }
+  friend constexpr bool operator==(EvaluationError, EvaluationError) = default;
 
  private:
   Kind kind_;
 };
 
-// Throws EvaluationError of `kind`. In builds without exceptions (the web
-// page), which use the Try forms below only, it aborts instead.
-[[noreturn]] void RaiseEvaluationError(EvaluationError::Kind kind);
+// The result of a step that can fail: its value, or the error that ended it.
+template <typename T>
+class [[nodiscard]] Outcome {
+ public:
+  Outcome(T value) : value_(std::move(value)) {}     // NOLINT: a result is an outcome
+  Outcome(EvaluationError error) : error_(error) {}  // NOLINT: and so is a failure
+
+  bool failed() const noexcept { return error_.has_value(); }
+  // Only for a failed outcome.
+  EvaluationError error() const noexcept { return *error_; }
+  // Only for an outcome that did not fail.
+  const T& value() const& noexcept { return value_; }
+  T&& value() && noexcept { return std::move(value_); }
+
+  // Equal to a value only when it holds that value.
+  friend bool operator==(const Outcome& outcome, const T& value) {
+    return !outcome.failed() && outcome.value_ == value;
+  }
+
+ private:
+  T value_{};
+  std::optional<EvaluationError> error_;
+};
 
 // Reads the number at the start of `text` (UTF-8). Spaces, tabs and line feeds
 // are ignored wherever they stand; only the period is a decimal separator,
 // whatever the process locale. A text that does not start with a number reads
-// as 0. Throws EvaluationError(Overflow) for a number beyond the double range.
-double ParseLeadingNumber(std::string_view text);
+// as 0. Fails with Overflow for a number beyond the double range.
+Outcome<double> ParseLeadingNumber(std::string_view text);
 
 // Rounds to two decimal places, halfway cases to the even hundredth. A value
 // too large to be scaled by 100 is returned unchanged (it is already whole).
@@ -45,14 +71,7 @@ double RoundToHundredths(double value);
 std::string FormatResult(double value);
 
 // Parse, convert degrees to radians, apply `function`, round and format.
-std::string EvaluateAngleFunction(AngleFunction function, std::string_view angleText);
-
-// The same evaluation for builds without exceptions (the web page): the kind
-// of failure that EvaluateAngleFunction would raise comes back as a value.
-struct EvaluationOutcome {
-  std::string text;  // empty when `failure` is set
-  std::optional<EvaluationError::Kind> failure;
-};
-EvaluationOutcome TryEvaluateAngleFunction(AngleFunction function, std::string_view angleText);
+// Fails with DivisionByZero (the cotangent of 0) or Overflow.
+Outcome<std::string> EvaluateAngleFunction(AngleFunction function, std::string_view angleText);
 
 }  // namespace vesk

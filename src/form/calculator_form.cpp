@@ -1,7 +1,7 @@
 #include "form/calculator_form.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 namespace vesk {
@@ -14,22 +14,18 @@ AngleFunction CalculatorForm::FunctionOfOption(int k) {
 
 namespace {
 
-// Kept out of line so that the check in IndexOf stays small enough to inline,
-// and a caller that has checked k itself never reaches a throw.
-[[noreturn]] void ThrowOptionOutOfRange(int k) {
-#if defined(__cpp_exceptions)
-  throw std::out_of_range("option number " + std::to_string(k) + " is not between 1 and 4");
-#else
-  // Builds without exceptions (the web page) check k before calling.
-  static_cast<void>(k);
+// A contract, not a failure of the user's: every caller passes one of its own
+// four options. Kept out of line so that the check in IndexOf stays small
+// enough to inline.
+[[noreturn]] void OptionOutOfRange(int k) {
+  std::fprintf(stderr, "vesk: option number %d is not between 1 and 4\n", k);
   std::abort();
-#endif
 }
 
 }  // namespace
 
 std::size_t CalculatorForm::IndexOf(int k) {
-  if (k < 1 || k > kOptionCount) ThrowOptionOutOfRange(k);
+  if (k < 1 || k > kOptionCount) OptionOutOfRange(k);
   return static_cast<std::size_t>(k - 1);
 }
 
@@ -48,21 +44,21 @@ void CalculatorForm::OnOptionClick(int k) {
   if (selectedOption_ == k) EnableOnlyField(k);
 }
 
-void CalculatorForm::OnComputeClick() {
-  if (const auto failure = TryComputeClick()) RaiseEvaluationError(*failure);
-}
-
-std::optional<EvaluationError::Kind> CalculatorForm::TryComputeClick() {
+std::optional<EvaluationError> CalculatorForm::OnComputeClick() {
   // Each option is tested on its own; with one selected, exactly one evaluates.
   for (int k = 1; k <= kOptionCount; ++k) {
     if (selectedOption_ == k) {
-      EvaluationOutcome outcome =
-          TryEvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
-      if (outcome.failure) return outcome.failure;
-      resultCaption_ = std::move(outcome.text);
+      Outcome<std::string> result = EvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
+      if (result.failed()) return result.error();
+      resultCaption_ = std::move(result).value();
     }
   }
   return std::nullopt;
+}
+
+void CalculatorForm::SelectOption(int k) {
+  SetSelectedOption(k);
+  OnOptionClick(k);
 }
 
 void CalculatorForm::SetFieldText(int k, std::string text) {

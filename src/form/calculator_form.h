@@ -12,25 +12,27 @@ namespace vesk {
 
 // Options, fields and functions are numbered 1 to 4: option k selects the
 // function of row k (SIN, COS, TG, CTG), whose angle is typed into field k.
+// A k outside 1..4 is a programming error: the program stops with a message.
 class CalculatorForm {
  public:
   static constexpr int kOptionCount = 4;
 
-  // The function tied to option k. Throws std::out_of_range for k outside 1..4.
+  // The function tied to option k.
   static AngleFunction FunctionOfOption(int k);
 
   // Run once when the window is loaded, before it is first shown.
   void OnLoad();
   // Run after option k has become the selected option.
   void OnOptionClick(int k);
-  // Run when "OBLICZ" is pressed. Lets EvaluationError through, with the
-  // result caption left unchanged.
-  void OnComputeClick();
-  // The same for builds without exceptions (the web page): returns the kind of
-  // failure instead of raising it, with the result caption left unchanged.
-  std::optional<EvaluationError::Kind> TryComputeClick();
+  // Run when "OBLICZ" is pressed. Returns the failure of the evaluation, if
+  // it failed, with the result caption left unchanged.
+  [[nodiscard]] std::optional<EvaluationError> OnComputeClick();
 
-  // The user's typing and selecting. Throw std::out_of_range for k outside 1..4.
+  // The user selects option k: it becomes the selected option and its
+  // handler runs, as every face does on a click or an arrow key.
+  void SelectOption(int k);
+
+  // The user's typing and selecting.
   void SetFieldText(int k, std::string text);
   void SetSelectedOption(int k);
 

@@ -1,7 +1,6 @@
 // The calculator form for the web page: a plain C interface over one
-// CalculatorForm, for the JavaScript glue. The module is built without C++
-// exceptions, so the form's non-throwing compute is used and option numbers
-// are checked here before they reach the form.
+// CalculatorForm, for the JavaScript glue. Option numbers from JavaScript are
+// checked here before they reach the form, which takes only 1 to 4.
 #include <cstdint>
 #include <string>
 
@@ -45,17 +44,16 @@ VESK_EXPORT(vesk_load) void VeskLoad() {
 // Returns 0, or -1 for a k outside 1..4.
 VESK_EXPORT(vesk_select_option) int VeskSelectOption(int k) {
   if (!IsOption(k)) return -1;
-  form.SetSelectedOption(k);
-  form.OnOptionClick(k);
+  form.SelectOption(k);
   return 0;
 }
 
 // "OBLICZ": 0 when the result caption was set, 1 for division by zero,
 // 2 for overflow (the caption then keeps its text).
 VESK_EXPORT(vesk_compute) int VeskCompute() {
-  const auto failure = form.TryComputeClick();
+  const auto failure = form.OnComputeClick();
   if (!failure) return 0;
-  return *failure == vesk::EvaluationError::Kind::DivisionByZero ? 1 : 2;
+  return failure->kind() == vesk::EvaluationError::Kind::DivisionByZero ? 1 : 2;
 }
 
 VESK_EXPORT(vesk_selected_option) int VeskSelectedOption() {

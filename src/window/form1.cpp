@@ -326,26 +326,19 @@ QString Form1::OverflowText() {
 }
 
 void Form1::OptionClicked(int k) {
-  model_.SetSelectedOption(k);
-  model_.OnOptionClick(k);
+  model_.SelectOption(k);
   ShowModelState();
 }
 
 void Form1::ComputeClicked() {
-  QString failure;
-  try {
-    model_.OnComputeClick();
-  } catch (const EvaluationError& error) {
-    failure = Text(face::FailureMessage(error.kind()));
-  }
+  const std::optional<EvaluationError> failure = model_.OnComputeClick();
   ShowModelState();
-  if (failure.isEmpty()) {
+  if (failure) {
+    // The message is shown and the program carries on: one undefined
+    // cotangent must not throw away what is typed elsewhere.
+    presenter_(this, windowTitle(), Text(face::FailureMessage(failure->kind())));
+  } else {
     AnnounceResult();
-  }
-  // The message is shown outside the handler and the program carries on:
-  // one undefined cotangent must not throw away what is typed elsewhere.
-  if (!failure.isEmpty()) {
-    presenter_(this, windowTitle(), failure);
   }
 }
 

@@ -26,16 +26,14 @@ int main() {
   while (std::getline(std::cin, line)) {
     const std::size_t space = line.find(' ');
     const int k = std::stoi(line.substr(0, space));
-    form.SetSelectedOption(k);
-    form.OnOptionClick(k);
+    form.SelectOption(k);
     form.SetFieldText(k, space == std::string::npos ? "" : FromHex(line.substr(space + 1)));
-    try {
-      form.OnComputeClick();
-      std::cout << "= " << form.ResultCaption() << '\n';
-    } catch (const vesk::EvaluationError& error) {
-      std::cout << (error.kind() == vesk::EvaluationError::Kind::DivisionByZero
+    if (const auto failure = form.OnComputeClick()) {
+      std::cout << (failure->kind() == vesk::EvaluationError::Kind::DivisionByZero
                         ? "! division-by-zero\n"
                         : "! overflow\n");
+    } else {
+      std::cout << "= " << form.ResultCaption() << '\n';
     }
   }
 }
