@@ -17,6 +17,8 @@ class QRadioButton;
 
 namespace vesk {
 
+class ResultLabel;
+
 class Form1 : public QWidget {
   Q_OBJECT
 
@@ -41,8 +43,6 @@ class Form1 : public QWidget {
 
   static QString DivisionByZeroText();
   static QString OverflowText();
-  // What a screen reader says of a result: "WYNIK" and the result text.
-  static QString HeardResult(const QString& result);
   // The item of the result's context menu that copies it.
   static QString CopyText();
 
@@ -56,13 +56,7 @@ class Form1 : public QWidget {
   void FieldEdited(int k, const QString& text);
   void SelectOptionByKey(int k, bool forward);
   void ShowModelState();
-  void ShowResultMenu(const QPoint& position);
-  void CopyResult();
-  void AnnounceResult();
-  void FitResultLabel();
   void UpdateOptionTabStops();
-
-  friend class OptionButton;
 
   CalculatorForm model_;
   MessagePresenter presenter_;
@@ -70,11 +64,8 @@ class Form1 : public QWidget {
   std::array<QLineEdit*, CalculatorForm::kOptionCount> fields_{};
   QButtonGroup* optionGroup_ = nullptr;
   QPushButton* command1_ = nullptr;
-  QLabel* label5_ = nullptr;
+  ResultLabel* label5_ = nullptr;
   QLabel* label6_ = nullptr;
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  QWidget* notice_ = nullptr;  // tells screen readers each result
-#endif
 };
 
 }  // namespace vesk

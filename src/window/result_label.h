@@ -1,0 +1,58 @@
+// The result, Label5: each result shown whole, copied from its own menu or
+// with Ctrl+C, and told to screen readers as it appears. Its heading, Label6,
+// names it for them.
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QRect>
+
+namespace vesk {
+
+// The face of the two large labels, the result and its heading.
+QFont LargeLabelFont(qreal pointSize);
+
+// An empty widget inside the result that screen readers hear as a
+// notification, where Qt has no announcements (before 6.8).
+class ResultNotice : public QWidget {
+ public:
+  using QWidget::QWidget;
+};
+
+class ResultLabel : public QLabel {
+ public:
+  // `home` is its place and `pointSize` its size as laid out; a long result
+  // may reach to `rightLimit`. `speaker` is the control that tells screen
+  // readers of a new result (OBLICZ).
+  ResultLabel(QWidget* parent, QRect home, qreal pointSize, int rightLimit, QWidget* speaker);
+
+  // The label that names it for screen readers.
+  QLabel* heading() const noexcept { return heading_; }
+  void setHeading(QLabel* heading) noexcept { heading_ = heading; }
+
+  // Shows `text` whole: where it fits, in its place and size as laid out;
+  // longer, wider to the right and then in smaller steps of the same face.
+  void ShowResult(const QString& text);
+  // Tells screen readers the result that has just appeared.
+  void Announce();
+  // Puts the result on the clipboard; an empty result leaves it alone.
+  void Copy() const;
+
+  // The item of its context menu, and what a screen reader says of a result.
+  static QString CopyText();
+  static QString HeardResult(const QString& result);
+
+ private:
+  void ShowMenu(const QPoint& position);
+  void Fit();
+  void CreateNotice();
+
+  QRect home_;
+  qreal pointSize_;
+  int rightLimit_;
+  QLabel* heading_ = nullptr;
+  QWidget* speaker_;
+  ResultNotice* notice_ = nullptr;
+};
+
+}  // namespace vesk
