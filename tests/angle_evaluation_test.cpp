@@ -101,8 +101,7 @@ TEST(EvaluateAngleFunction, GivesLargeFiniteResultsNearThePolesOfTheTangent) {
 TEST(EvaluateAngleFunction, RaisesDivisionByZeroForTheCotangentOfZero) {
   for (const char* text : {"", "0", "0.0", "-0", "abc", ",5", "-", "+", ".", "&", "&H", "&O0",
                            "-&H1E", "0E999999", "1E-400", "\n\t "}) {
-    EXPECT_EQ(FailureOf(EvaluateAngleFunction(AngleFunction::Ctg, text)),
-              Kind::DivisionByZero)
+    EXPECT_EQ(FailureOf(EvaluateAngleFunction(AngleFunction::Ctg, text)), Kind::DivisionByZero)
         << '"' << text << '"';
   }
 }
@@ -233,8 +232,7 @@ TEST(ParseLeadingNumber, RaisesOverflowForNumbersBeyondTheDoubleRange) {
       "1.7976931348623159E308", "-1E309",        "1E99999999999999999999",   "&H100000000",
       "&HFFFFFFFFFFFFFFFFFFFF", "&O40000000000", "1" + std::string(309, '0')};
   for (const std::string& text : tooLarge) {
-    EXPECT_EQ(FailureOf(ParseLeadingNumber(text)), Kind::Overflow)
-        << text.substr(0, 40);
+    EXPECT_EQ(FailureOf(ParseLeadingNumber(text)), Kind::Overflow) << text.substr(0, 40);
   }
 }
 
@@ -245,8 +243,7 @@ TEST(ParseLeadingNumber, TakesInputOfAnySizeAndContent) {
   EXPECT_EQ(ParseLeadingNumber("0." + std::string(megabyte, '0') + "1E1048577"), 1);
   EXPECT_EQ(ParseLeadingNumber("30" + std::string(megabyte, 'x')), 30);
   EXPECT_EQ(ParseLeadingNumber("&H" + std::string(megabyte, '0') + "1E"), 30);
-  EXPECT_EQ(FailureOf(ParseLeadingNumber(std::string(megabyte, '9'))),
-            Kind::Overflow);
+  EXPECT_EQ(FailureOf(ParseLeadingNumber(std::string(megabyte, '9'))), Kind::Overflow);
   EXPECT_EQ(ParseLeadingNumber(std::string("30\0"
                                            "5",
                                            4)),
@@ -375,8 +372,7 @@ class DecimalCommaLocale : public ::testing::Test {
 TEST_F(DecimalCommaLocale, WritesTheCommaAndReadsOnlyThePeriod) {
   EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Sin, "45"), "0,71");
   EXPECT_EQ(EvaluateAngleFunction(AngleFunction::Ctg, "0.5"), "114,59");
-  EXPECT_EQ(FailureOf(EvaluateAngleFunction(AngleFunction::Ctg, "0,5")),
-            Kind::DivisionByZero);
+  EXPECT_EQ(FailureOf(EvaluateAngleFunction(AngleFunction::Ctg, "0,5")), Kind::DivisionByZero);
   EXPECT_EQ(ParseLeadingNumber("1.5"), 1.5);
   EXPECT_EQ(ParseLeadingNumber("1,5"), 1);
   EXPECT_EQ(FormatResult(-1.5e-7), "-1,5E-07");

@@ -48,7 +48,8 @@ std::optional<EvaluationError> CalculatorForm::OnComputeClick() {
   // Each option is tested on its own; with one selected, exactly one evaluates.
   for (int k = 1; k <= kOptionCount; ++k) {
     if (selectedOption_ == k) {
-      Outcome<std::string> result = EvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
+      Outcome<std::string> result =
+          EvaluateAngleFunction(FunctionOfOption(k), fieldTexts_[IndexOf(k)]);
       if (result.failed()) return result.error();
       resultCaption_ = std::move(result).value();
     }

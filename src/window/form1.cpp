@@ -78,10 +78,9 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     const auto i = static_cast<std::size_t>(k - 1);
 
-    auto* option = new OptionButton(
-        FaceText(face::kOptionCaptions[i]), this,
-        {[this, k](bool forward) { SelectOptionByKey(k, forward); },
-         [this] { UpdateOptionTabStops(); }});
+    auto* option = new OptionButton(FaceText(face::kOptionCaptions[i]), this,
+                                    {[this, k](bool forward) { SelectOptionByKey(k, forward); },
+                                     [this] { UpdateOptionTabStops(); }});
     option->setObjectName(QStringLiteral("Option%1").arg(k));
     option->setGeometry(kOptionPlaces[i].Pixels());
     optionGroup_->addButton(option, k);
@@ -108,8 +107,8 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   connect(command1_, &QPushButton::clicked, this, &Form1::ComputeClicked);
 
   // The result and its heading.
-  label5_ = new ResultLabel(this, kLabel5Place.Pixels(), kLabel5PointSize, kResultRightLimit,
-                            command1_);
+  label5_ =
+      new ResultLabel(this, kLabel5Place.Pixels(), kLabel5PointSize, kResultRightLimit, command1_);
   label6_ = new QLabel(FaceText(face::kHeading), this);
   label6_->setObjectName(QStringLiteral("Label6"));
   label6_->setGeometry(kLabel6Place.Pixels());

@@ -25,7 +25,11 @@ QFont LargeLabelFont(qreal pointSize) {
 
 ResultLabel::ResultLabel(QWidget* parent, QRect home, qreal pointSize, int rightLimit,
                          QWidget* speaker)
-    : QLabel(parent), home_(home), pointSize_(pointSize), rightLimit_(rightLimit), speaker_(speaker) {
+    : QLabel(parent),
+      home_(home),
+      pointSize_(pointSize),
+      rightLimit_(rightLimit),
+      speaker_(speaker) {
   setObjectName(QStringLiteral("Label5"));
   setGeometry(home_);
   setFixedSize(home_.size());
