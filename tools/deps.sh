@@ -68,7 +68,12 @@ web_versioned_packages=(lld-VERSION llvm-VERSION libc++-VERSION-dev-wasm32 libc+
 # The web page's tests: the system's Chromium, driven from Node (npm ci gets
 # the driver and axe-core). Debian's nodejs and npm only where no Node is
 # installed: its npm conflicts with a Node installed from elsewhere.
-web_test_packages=(chromium)
+web_test_packages=(chromium
+  # the two other engines: Firefox ESR (driven over WebDriver BiDi) and
+  # WebKitGTK's MiniBrowser with its WebDriver (on Debian 13 a transitional
+  # name for webkitgtk-webdriver; both bring MiniBrowser in libwebkit2gtk-4.1-0)
+  firefox-esr webkit2gtk-driver
+)
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   web_test_packages+=(nodejs npm)
 fi

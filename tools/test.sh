@@ -3,9 +3,9 @@
 # CTest suite in parallel, once normally and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the toolkit-free core's suite with clang and
 # libc++; the web page's tests (the core against its WebAssembly build, the
-# page in Chromium); then a bounded fuzz run of the evaluation and the Debian
-# package's round trip (build, lintian, then install, start and remove in a
-# throwaway copy of the system).
+# page in Chromium, Firefox ESR and WebKit); then a bounded fuzz run of the
+# evaluation and the Debian package's round trip (build, lintian, then install,
+# start and remove in a throwaway copy of the system).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +29,7 @@ cmake --preset libcxx
 cmake --build --preset libcxx -j "$jobs"
 ctest --preset libcxx -j "$jobs"
 
-echo "== Build and test the web page (Node and headless Chromium)"
+echo "== Build and test the web page (Node; Chromium, Firefox ESR and WebKit)"
 # npm keeps its download cache in the build tree, not in the home folder.
 npm_config_cache="$PWD/build-npm-cache" npm ci --no-audit --no-fund
 cmake --preset web-test

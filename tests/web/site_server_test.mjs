@@ -1,0 +1,110 @@
+// The test server of the browser tests: types, no caching, nothing from
+// outside the site's folder, the page's policy as a header, violation reports.
+// Usage: node --test site_server_test.mjs
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { request } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { serveSite } from "./site_server.mjs";
+
+const kPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+let folder;
+let site;
+let other;
+
+// Requests the path exactly as written: fetch() would resolve its dots first.
+function get(path, { method = "GET", headers = {}, body } = {}) {
+  const { hostname, port } = new URL(site.url);
+  return new Promise((resolve, reject) => {
+    const sent = request({ hostname, port, path, method, headers }, (response) => {
+      const chunks = [];
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers,
+                                         body: Buffer.concat(chunks).toString() }));
+    });
+    sent.on("error", reject);
+    sent.end(body);
+  });
+}
+
+before(async () => {
+  folder = mkdtempSync(join(tmpdir(), "vesk-site-"));
+  const root = join(folder, "site");
+  mkdirSync(join(root, "sub"), { recursive: true });
+  writeFileSync(join(root, "index.html"),
+                `<!DOCTYPE html><head><meta charset="utf-8">\n<meta content="${kPolicy}"\n` +
+                `      http-equiv="Content-Security-Policy"></head>`);
+  for (const name of ["a.css", "a.js", "a.mjs", "a.wasm", "a.svg", "a.png", "a.webmanifest", "a.json", "sub/b.css"]) {
+    writeFileSync(join(root, name), name);
+  }
+  writeFileSync(join(folder, "secret"), "secret");
+  symlinkSync(join(folder, "secret"), join(root, "link"));
+  other = join(folder, "other");
+  mkdirSync(other);
+  writeFileSync(join(other, "index.html"), "<p>another build, no policy</p>");
+  site = await serveSite(root);
+});
+after(async () => {
+  await site.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+test("serves each type with its MIME type, uncached, with the page's policy", async () => {
+  const types = [
+    ["/", "text/html; charset=utf-8"], ["/index.html", "text/html; charset=utf-8"], ["/a.css", "text/css"],
+    ["/a.js", "text/javascript"], ["/a.mjs", "text/javascript"], ["/a.wasm", "application/wasm"],
+    ["/a.svg", "image/svg+xml"], ["/a.png", "image/png"], ["/a.webmanifest", "application/manifest+json"],
+    ["/a.json", "application/json"], ["/sub/b.css?v=1", "text/css"], ["/%61.css", "text/css"],
+  ];
+  for (const [path, type] of types) {
+    const response = await get(path);
+    assert.equal(response.status, 200, path);
+    assert.equal(response.headers["content-type"], type, path);
+    assert.equal(response.headers["cache-control"], "no-store", path);
+    assert.equal(response.headers["content-security-policy"], `${kPolicy}; report-uri /csp-report`, path);
+  }
+  assert.equal((await get("/sub/b.css")).body, "sub/b.css");
+});
+
+test("nothing outside the folder, nothing missing", async () => {
+  const refused = ["/../secret", "/sub/../../secret", "/%2e%2e/secret", "/sub/%2E%2E/%2e%2e/secret",
+                   "/..%2fsecret", "/sub%2F..%2F..%2Fsecret", "/..%5csecret", "/a.css%00.png", "/%zz",
+                   "/link", "/missing.js", "/sub", "/sub/", "relative"];
+  for (const path of refused) {
+    const response = await get(path);
+    assert.ok([400, 404].includes(response.status), `${path}: ${response.status}`);
+    assert.doesNotMatch(response.body, /secret/, path);
+  }
+  assert.equal((await get("/a.css", { method: "DELETE" })).status, 405);
+});
+
+test("collects violation reports", async () => {
+  const reports = [
+    ["application/csp-report", { "csp-report": { "blocked-uri": "inline" } }],
+    ["application/json", { "csp-report": { "blocked-uri": "eval" } }],
+    ["application/reports+json; charset=utf-8", [{ type: "csp-violation", body: { blockedURL: "inline" } }]],
+  ];
+  for (const [type, report] of reports) {
+    const response = await get("/csp-report", { method: "POST", headers: { "content-type": type },
+                                                body: JSON.stringify(report) });
+    assert.equal(response.status, 204, type);
+  }
+  assert.equal((await get("/csp-report", { method: "POST", headers: { "content-type": "text/plain" },
+                                           body: "{}" })).status, 415);
+  assert.deepEqual(site.cspReports, [reports[0][1], reports[1][1], ...reports[2][1]]);
+});
+
+test("setRoot serves another build from the next request on", async () => {
+  site.setRoot(other);
+  try {
+    const response = await get("/");
+    assert.match(response.body, /another build/);
+    assert.equal(response.headers["content-security-policy"], undefined, "no policy, no header");
+    assert.equal((await get("/a.css")).status, 404);
+  } finally {
+    site.setRoot(join(folder, "site"));
+  }
+  assert.equal((await get("/a.css")).status, 200);
+});
