@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of one evaluation, beside a floor made of the bare steps it cannot do
 // without: parse, multiply, divide, tangent, round, format, separator.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What both faces of the calculator, the window and the web page, show: their
 # texts, failure messages and the rule for long results. They are written
 # once, in src/form/face.json; configuring reads them into variables that the

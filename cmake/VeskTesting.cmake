@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How every vesk test is declared; included only when BUILD_TESTING is on.
 #
 # vesk_add_test(NAME <name> TIMEOUT <seconds> [X11] [BUS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # WebAssembly with WASI, through Debian's clang, wasi-libc and the wasm32 builds
 # of libc++ (packages libc++-N-dev-wasm32 and friends for clang N).
 set(CMAKE_SYSTEM_NAME Generic)

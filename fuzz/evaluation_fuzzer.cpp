@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to every angle function. Besides the sanitizers'
 // findings, it stops on a result text that is malformed or does not read
 // back to itself.

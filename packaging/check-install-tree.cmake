@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix and checks the tree: each file that a
 # desktop needs is in its place, and the AppStream validator finds the
 # metainfo's desktop entry there.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the Debian changelog's newest entry, the newest AppStream release
 # and the manual page's footer all carry the project's version.
 #   -DVERSION -DCHANGELOG -DMETAINFO -DMAN_PAGE

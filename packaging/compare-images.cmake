@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless two images have the same size and the same pixels, alpha included.
 #   -DCOMPARE=path to ImageMagick's compare -DEXPECTED=image -DACTUAL=image
 if(NOT COMPARE)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs a validator on one file and fails on any error or warning it reports,
 # whatever its exit code says (desktop-file-validate exits 0 on warnings).
 #   -DTOOL=path -DFILE=path [-DARGS=list]

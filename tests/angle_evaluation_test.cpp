@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "evaluation/angle_evaluation.h"
 
 #include <gtest/gtest.h>

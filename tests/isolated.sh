@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one test command in a world of its own, so that tests can run in
 # parallel and never write into the real home:
 #   - new HOME, XDG_RUNTIME_DIR (mode 700), XDG_CACHE_HOME, XDG_CONFIG_HOME,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Remakes docs/screenshot-narrow.png: the web page as a phone shows it, 360
 // CSS pixels wide, in Polish, after TG of 60 degrees has been computed as a
 // user would (tap "TG", type 60, tap "OBLICZ"). Run it whenever the page

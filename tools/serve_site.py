@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Serves the built web page (one flat folder of static files) on localhost.
 
 Usage: serve_site.py [--port PORT] SITE_DIR

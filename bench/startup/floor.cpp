@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's floor for the start-up benchmark: a bare Qt window with the
 // same eleven widgets, texts, places and fonts as the calculator, and nothing
 // else (no model, icon, resources or event handling).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A megabyte pasted into an angle field: the paste itself, the field's first
 // repaint, a press of "OBLICZ" on it and one more typed key. Runs against the
 // real Form1 on whatever platform Qt picks (run.sh uses xcb under Xvfb).

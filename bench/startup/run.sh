@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the start-up benchmark in a fresh Xvfb and prints the calculator's time
 # and memory as ratios of the floor's (targets: 1.2 in time, 1.1 in memory).
 # Usage: bench/startup/run.sh [BUILD_DIR]   (default: build)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the calculator beside the toolkit's floor (a bare Qt window with
 // the same widgets): the time from starting the executable to its window being
 // mapped, and the resident memory once it is shown. Needs an X server without

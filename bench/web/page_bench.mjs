@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Budgets of the web page: the size of vesk.wasm and of the whole site on a
 // first visit, and the time from navigation to a page that takes input (the
 // module loaded, the form shown, SIN's field focused), served from localhost

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evaluating: the angle read, converted to radians, the function applied and
 // the value rounded and written (number_reading.cpp, result_writing.cpp).
 #include "evaluation/angle_evaluation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arithmetic of the calculator: reads an angle in degrees from the text of a
 // field, applies one of the four angle functions and writes the value rounded
 // to hundredths as the text the window shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the angle: the number at the start of a field's text.
 #include <algorithm>
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the result: a value as the text the window shows.
 #include <algorithm>
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state and event handlers of the calculator window, kept apart from any
 // widget toolkit. The window forwards its events here and shows the state.
 #pragma once

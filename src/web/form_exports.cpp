@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calculator form for the web page: a plain C interface over one
 // CalculatorForm, for the JavaScript glue. Option numbers from JavaScript are
 // checked here before they reach the form, which takes only 1 to 4.

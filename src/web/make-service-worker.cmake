@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the site's service worker: every file of SITE_DIR but the worker
 # itself, each with its SHA-256, and a cache name made from all of them, so
 # that any change to the site makes a new worker and a new cache.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's glue: loads the calculator form compiled to WebAssembly, forwards
 // the page's events to it and shows its state, as the desktop window does.
 // What it shows (texts, failure messages, the long-result rule) comes from

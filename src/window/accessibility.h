@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers are told of the window beyond Qt's own: the window as
 // a frame named by its caption, the result and its heading naming each other,
 // and the result's notification.

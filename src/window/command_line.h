@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own command line: --help and --version, and a clear refusal of
 // anything unknown. It runs before Qt is started, so that neither the answers
 // nor the refusals need a display. Qt's own options are recognised only to be

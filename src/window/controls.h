@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's two controls with keyboard behaviour of their own.
 #pragma once
 

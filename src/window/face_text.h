@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts both faces show (form/face.h), as Qt strings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calculator's one window. It owns a CalculatorForm, forwards its widget
 // events to it and shows the model's state again after every operation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result, Label5: each result shown whole, copied from its own menu or
 // with Ctrl+C, and told to screen readers as it appears. Its heading, Label6,
 // names it for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's own texts (the fields' context menu, standard buttons) in
 // Polish, like the rest of the window, whatever the user's locale.
 #pragma once

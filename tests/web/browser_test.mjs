@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in headless Chromium (the system's own, never a downloaded one),
 // in one browser language: the desktop window's scenarios and axe-core, the
 // one-column layout, the dark and high-contrast schemes, copying, and any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random angle texts through the native core and through vesk.wasm under
 // Node's WASI: the result texts and failure kinds must be identical.
 // Usage: node differential_test.mjs REFERENCE_PROGRAM VESK_WASM [COUNT]

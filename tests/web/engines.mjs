@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page opened in Debian's Firefox ESR (puppeteer-core over WebDriver BiDi)
 // or WebKitGTK's MiniBrowser (WebKitWebDriver, plain W3C WebDriver over HTTP),
 // behind one small interface, so that a scenario is written once for both:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in Firefox ESR or WebKit (Debian's own, never a downloaded browser):
 // computing in the browser's language, the failure dialog, the narrow layout
 // of a phone, and no Content-Security-Policy violation or page error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page as an installed web app, in headless Chromium: its manifest and
 // icons, offline use after one visit, a new build taking over on the next
 // online visit without ever mixing two builds, and the page online where no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The page's serve script: the right types for the site's files, and nothing
 from outside the site, however the path is written.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built page served from localhost (site_server.mjs) and opened in the
 // system's headless Chromium (never a downloaded browser), for the browser
 // tests and the page benchmark. VESK_CHROMIUM names the browser;

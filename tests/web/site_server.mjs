@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built page served on a free loopback port for the browser tests and the
 // page benchmark: static files, never cached, never one outside the site's
 // folder. The page's own Content-Security-Policy (its <meta> tag) is also sent

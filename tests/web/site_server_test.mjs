@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test server of the browser tests: types, no caching, nothing from
 // outside the site's folder, the page's policy as a header, violation reports.
 // Usage: node --test site_server_test.mjs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers get of the result: the heading labels it, its name is
 // its whole text and, before Qt 6.8, OBLICZ carries it in its description. (The announcement
 // of each new result is seen on the accessibility bus by atspi_test.py.)

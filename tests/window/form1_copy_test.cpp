@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying the result: from its own context menu and with Ctrl+C wherever the
 // focused control has no selected text of its own. Run under pl_PL.UTF-8.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Form1 under a Polish locale: the result is written with a decimal comma,
 // while the angle is still read with a decimal point only. Run with
 // LC_ALL=pl_PL.UTF-8; a missing locale is a failure, not a skip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window shows what src/form/face.json says both faces show: read here
 // from the file itself, so the window cannot drift from the page.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long random sequence of clicks, keys and typed texts against Form1. After
 // every event: exactly one option is selected and only its field is enabled,
 // widgets and model agree, only the user's typing changed a field, only a

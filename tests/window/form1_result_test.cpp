@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result label: every result shown whole and legible, whatever its length,
 // the scale factor (QT_SCALE_FACTOR) and the locale's decimal separator. CTest
 // runs this under each scale factor and both separators.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Form1 as the user meets it: layout, fonts, clicks, typing, keyboard focus
 // and the failure message.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds Form1's controls by their object names, the way a user meets them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's own texts in Polish, loaded from Qt's translations folder
 // whatever the locale (CTest runs this under en_US.UTF-8); without the file
 // they stay English and nothing complains.

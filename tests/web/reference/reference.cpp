@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evaluates angle texts as the desktop window does: each input line is an
 // option number and the field's text in hexadecimal UTF-8; each output line
 // is "= result" or "! division-by-zero" / "! overflow". The C locale gives a
