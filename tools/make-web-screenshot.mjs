@@ -16,7 +16,7 @@ const [siteDir = `${root}build-web/site`, output = `${root}docs/screenshot-narro
 
 const site = await openSiteInChromium(siteDir, { locale: "pl-PL", blockServiceWorkers: true });
 try {
-  const page = site.context.pages()[0] ?? (await site.context.newPage());
+  const { page } = site;
   await page.setViewportSize({ width: 360, height: 640 });
   await page.goto(site.url);
   await page.waitForSelector("html[data-ready=true]");

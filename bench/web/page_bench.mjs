@@ -33,7 +33,7 @@ async function timeLoads(page, url) {
 async function onlineLoads() {
   const site = await openSiteInChromium(siteDir, { blockServiceWorkers: true });
   try {
-    const page = site.context.pages()[0] ?? (await site.context.newPage());
+    const { page } = site;
     await page.goto(site.url);  // a first load, to warm the browser itself
     return await timeLoads(page, site.url);
   } finally {
@@ -45,7 +45,7 @@ async function offlineLoads() {
   const site = await openSiteInChromium(siteDir);
   const empty = mkdtempSync(join(tmpdir(), "vesk-bench-"));
   try {
-    const page = site.context.pages()[0] ?? (await site.context.newPage());
+    const { page } = site;
     await page.goto(site.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
     site.server.setRoot(empty);

@@ -20,11 +20,7 @@ const kWindowWidth = 515 + 2 + 2 * 24;  // the client area, its frame and the pa
 const kDefaultViewport = { width: 1280, height: 720 };
 
 const site = await openSiteInChromium(siteDir, { locale });
-const { url, context } = site;
-const page = context.pages()[0] ?? (await context.newPage());
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
-const cdp = await context.newCDPSession(page);
+const { url, context, page, pageErrors, cdp } = site;
 // Each scenario starts from the plain desktop browser.
 async function resetEmulation() {
   await page.setViewportSize(kDefaultViewport);

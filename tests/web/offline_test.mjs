@@ -40,11 +40,7 @@ const cacheName = (dir) => readFileSync(join(dir, "sw.js"), "utf8").match(/kCach
 assert.notEqual(cacheName(build1), cacheName(build2));
 
 const site = await openSiteInChromium(build1, { locale: "pl-PL" });
-const { url, server, context } = site;
-const page = context.pages()[0] ?? (await context.newPage());
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
-const cdp = await context.newCDPSession(page);
+const { url, server, context, page, pageErrors, cdp } = site;
 
 async function open() {
   await page.goto(url);

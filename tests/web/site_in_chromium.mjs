@@ -10,7 +10,8 @@ import { chromium } from "playwright-core";
 import { serveSite } from "./site_server.mjs";
 
 // Serves siteDir and opens a browser with a fresh profile. Returns the page's
-// URL, the server (its CSP reports, setRoot), the browser context and close().
+// URL, the server (its CSP reports, setRoot), the browser context, its first
+// tab with the errors thrown there and a DevTools session on it, and close().
 // `args` are more Chromium switches; `blockServiceWorkers` keeps every load
 // on the network.
 export async function openSiteInChromium(siteDir, { locale, args = [], blockServiceWorkers = false } = {}) {
@@ -27,10 +28,14 @@ export async function openSiteInChromium(siteDir, { locale, args = [], blockServ
     ...(blockServiceWorkers ? { serviceWorkers: "block" } : {}),
     args: switches,
   });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(String(error)));
+  const cdp = await context.newCDPSession(page);
   const close = async () => {
     await context.close();
     await server.close();
     rmSync(profile, { recursive: true, force: true });
   };
-  return { url: server.url, server, context, close };
+  return { url: server.url, server, context, page, pageErrors, cdp, close };
 }

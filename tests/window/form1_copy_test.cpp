@@ -28,6 +28,14 @@ void ComputeLongest(Form1& form) {
   QCOMPARE(Label5(form)->text(), kLongest);
 }
 
+// Shows the window and makes it the active one, as keyboard use needs.
+bool ShowActive(Form1& form) {
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return false;
+  form.activateWindow();
+  return QTest::qWaitForWindowActive(&form);
+}
+
 QMenu* OpenResultMenu(Form1& form) {
   QLabel* label = Label5(form);
   const QPoint inside(10, label->height() / 2);
@@ -88,11 +96,8 @@ class Form1CopyTest : public QObject {
     QFETCH(bool, selectInField);
     QFETCH(QString, copied);
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowActive(form));
     ComputeLongest(form);
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* control = Control<QWidget>(form, focus);
     control->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), control);
@@ -112,11 +117,8 @@ class Form1CopyTest : public QObject {
   // it was; Tab goes round the window without ever stopping on it.
   void resultNeverTakesTheFocus() {
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowActive(form));
     ComputeLongest(form);
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     Command1(form)->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), Command1(form));
     QTest::mouseClick(Label5(form), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
