@@ -10,16 +10,14 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-CAPTION = "Vesk SIN COS TG CTG"
-HERE = os.path.dirname(os.path.abspath(__file__))
-X11_HELPERS = os.path.join(HERE, "..", "..", "tools", "x11-window.sh")
+from desktop_testing import (CAPTION, check, close_window, eventually, program_windows,  # noqa: E402
+                             report, xdotool)
 
 # Logical-pixel places of the controls in the window's client area.
 FIELDS = {1: (128, 56, 41, 19), 2: (128, 80, 41, 19), 3: (128, 104, 41, 19), 4: (128, 128, 41, 19)}
@@ -30,33 +28,6 @@ LABEL5 = (312, 136, 121, 33)
 LABEL6 = (328, 72, 89, 49)
 # A long result may reach up to a right margin as wide as the left one.
 RIGHT_LIMIT = 515 - 56
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def eventually(what, probe, seconds=10.0):
-    """Polls probe() until it returns a true value; AT-SPI events arrive late."""
-    deadline = time.monotonic() + seconds
-    while True:
-        while GLib.MainContext.default().iteration(False):  # delivers AT-SPI events
-            pass
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(0.05)
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=20)
 
 
 def children(accessible):
@@ -190,24 +161,20 @@ def ink_columns(pixels, top, bottom, left):
     return (min(columns), max(columns) + 1) if columns else None
 
 
-class AnnouncementWatch:
-    """What the program tells screen readers as it happens: announcements
-    (Qt 6.8 and later) or notifications that show (older Qt)."""
+class EventWatch:
+    """Listens to the accessibility events EVENTS until close(); on_event()
+    sees each of them."""
 
-    EVENTS = ("object:announcement", "object:state-changed:showing")
+    EVENTS = ()
 
     def __init__(self):
-        self.heard = []
-        self.listener = Atspi.EventListener.new(self.on_event)
+        self.listener = Atspi.EventListener.new(self.deliver)
         for event in self.EVENTS:
             self.listener.register(event)
 
-    def on_event(self, event):
+    def deliver(self, event):
         try:
-            if event.type == "object:announcement":
-                self.heard.append(str(event.any_data))
-            elif event.detail1 and event.source.get_role() == Atspi.Role.NOTIFICATION:
-                self.heard.append(event.source.get_name())
+            self.on_event(event)
         except GLib.Error:
             pass  # an object that is gone already
 
@@ -216,34 +183,53 @@ class AnnouncementWatch:
             self.listener.deregister(event)
 
 
-class MenuWatch:
-    """Popup menus are no children of the application on the accessibility
-    bus; their items are met as they take the focus."""
+class AnnouncementWatch(EventWatch):
+    """What the program tells screen readers as it happens: announcements
+    (Qt 6.8 and later) or notifications that show (older Qt)."""
+
+    EVENTS = ("object:announcement", "object:state-changed:showing")
 
     def __init__(self):
-        self.focused = []
-        self.listener = Atspi.EventListener.new(self.on_focus)
-        self.listener.register("object:state-changed:focused")
+        self.heard = []
+        super().__init__()
 
-    def on_focus(self, event):
-        try:
-            if event.detail1 and event.source.get_role() == Atspi.Role.MENU_ITEM:
-                self.focused.append(event.source)
-        except GLib.Error:
-            pass  # an object that is gone already
+    def on_event(self, event):
+        if event.type == "object:announcement":
+            self.heard.append(str(event.any_data))
+        elif event.detail1 and event.source.get_role() == Atspi.Role.NOTIFICATION:
+            self.heard.append(event.source.get_name())
+
+
+class MenuWatch(EventWatch):
+    """Popup menus are no children of the application on the accessibility
+    bus; they are met as they show, their items as they take the focus."""
+
+    EVENTS = ("object:state-changed:showing", "object:state-changed:focused")
+
+    def __init__(self):
+        self.shown = []
+        self.focused = []
+        super().__init__()
+
+    def on_event(self, event):
+        if not event.detail1:
+            return
+        role = event.source.get_role()
+        if event.type == "object:state-changed:showing" and role == Atspi.Role.POPUP_MENU:
+            self.shown.append(event.source)
+        elif event.type == "object:state-changed:focused" and role == Atspi.Role.MENU_ITEM:
+            self.focused.append(event.source)
 
     def open(self, accessible):
-        """Right-clicks `accessible`, moves into its menu with Down and returns
-        the menu's items, separators left out."""
+        """Right-clicks `accessible`, moves into its menu with Down once it
+        shows and returns the menu's items, separators left out."""
+        self.shown.clear()
         self.focused.clear()
         click(accessible, 3)
-        time.sleep(0.3)
+        eventually("the menu to show", lambda: self.shown)
         xdotool("key", "Down")
         item = eventually("an item of the menu in focus", lambda: self.focused and self.focused[-1])
         return [i for i in children(item.get_parent()) if i.get_name()]
-
-    def close(self):
-        self.listener.deregister("object:state-changed:focused")
 
 
 def item_texts(items):
@@ -312,9 +298,7 @@ def run(vesk, point, result_on_oblicz):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     program = subprocess.Popen([vesk], env=env)
     try:
-        window_id = subprocess.run(["xdotool", "search", "--sync", "--name", f"^{CAPTION}$"],
-                                   check=True, timeout=30, capture_output=True,
-                                   text=True).stdout.split()[0]
+        window_id = eventually("the window", lambda: program_windows(program.pid), 30)[0]
         # No window manager runs: give the window the input focus directly.
         xdotool("windowfocus", "--sync", window_id)
         w = Window(eventually("the frame on the accessibility bus", find_frame, 30))
@@ -361,7 +345,10 @@ def run(vesk, point, result_on_oblicz):
         w.expect_focus(w.fields[3], "Text3")
         xdotool("type", "--delay", "20", "60")
         xdotool("key", "Return")
-        time.sleep(0.3)
+        # Home after Return: once the caret is home, Return has been handled.
+        xdotool("key", "Home")
+        eventually("the caret at the start of Text3",
+                   lambda: Atspi.Text.get_caret_offset(w.fields[3]) == 0)
         check(w.result() == number("0.5"), "Enter in a field pressed OBLICZ")
         xdotool("key", "Tab")
         w.expect_focus(w.command1, "OBLICZ")
@@ -414,8 +401,7 @@ def run(vesk, point, result_on_oblicz):
         long_result_and_menus(w, window_id, number)
 
         # Closing the window ends the program cleanly.
-        subprocess.run(["bash", "-c", f'. "{X11_HELPERS}" && x11_close_window {window_id}'],
-                       check=True, timeout=20)
+        close_window(window_id)
         status = program.wait(timeout=20)
         check(status == 0, f"exit status {status}")
     finally:
@@ -431,13 +417,7 @@ def main():
     parser.add_argument("--result-on-oblicz", choices=["yes", "no"], default="yes",
                         help="OBLICZ's description tells the result (Qt before 6.8)")
     args = parser.parse_args()
-    try:
-        run(args.vesk, args.decimal_point, args.result_on_oblicz == "yes")
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("PASS")
-    return 0
+    return report(lambda: run(args.vesk, args.decimal_point, args.result_on_oblicz == "yes"))
 
 
 if __name__ == "__main__":

@@ -104,16 +104,28 @@ if [ "$status" -eq 0 ] || [ "$status" -eq 2 ]; then
 fi
 grep -q "no-such-platform" <<<"$err" || fail "Qt did not report the platform no-such-platform: $err"
 
-# ... and with the offscreen platform the window comes up and stays up.
-"$vesk" -platform offscreen -style fusion -qwindowgeometry 515x303+0+0 >"$work/out" 2>"$work/err" &
+# ... and with the offscreen platform the window comes up and stays up. Qt's
+# paint log tells both: the window flushed whole, then the text cursor of
+# Text1 flushed off and on again by its blink timer, so the event loop runs.
+up_and_blinking() {
+  grep -q "Flushing QRegion(0,0 515x303) of vesk::Form1" "$work/err" &&
+    [ "$(grep -c "Flushing QRegion(.*) of vesk::Form1" "$work/err")" -ge 3 ]
+}
+QT_LOGGING_RULES="qt.widgets.painting=true" \
+  "$vesk" -platform offscreen -style fusion -qwindowgeometry 515x303+0+0 >"$work/out" 2>"$work/err" &
 pid=$!
-sleep 2
+for ((tenth = 0; tenth < 200; tenth++)); do
+  if up_and_blinking || ! kill -0 "$pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
 if kill -0 "$pid" 2>/dev/null; then
   kill "$pid"
   wait "$pid" 2>/dev/null
+  up_and_blinking ||
+    fail "with -platform offscreen no window was painted and blinking within 20 s: $(tail -n 5 "$work/err")"
 else
   wait "$pid"
-  fail "with -platform offscreen the program ended at once with status $?: $(cat "$work/err")"
+  fail "with -platform offscreen the program ended at once with status $?: $(tail -n 5 "$work/err")"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

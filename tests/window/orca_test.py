@@ -17,49 +17,45 @@ OBLICZ.
 import argparse
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 import gi
 
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-CAPTION = "Vesk SIN COS TG CTG"
-HERE = os.path.dirname(os.path.abspath(__file__))
-X11_HELPERS = os.path.join(HERE, "..", "..", "tools", "x11-window.sh")
+from desktop_testing import (Failure, close_window, eventually, program_windows, report,  # noqa: E402
+                             xdotool)
 
 
-class Failure(Exception):
-    pass
+# Orca will not start while another Orca of the same user runs: runs of this
+# test at the same time on one machine (two build folders, two developers)
+# take turns, each for at most this long.
+TURN_SECONDS = 180
 
 
-# Every wait of one run ends by this time, so that two runs fit in the test's
-# own time limit.
-RUN_SECONDS = 170
-run_deadline = 0.0
+def wait_for_turn():
+    """Waits until no other run of this test under the same user holds the
+    turn, and takes it: a name in the abstract socket namespace, which one
+    socket at a time can bind and which goes with the process."""
+    turn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 
-
-def eventually(what, probe, seconds):
-    deadline = min(time.monotonic() + seconds, run_deadline)
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {seconds} s waiting for {what}")
-        time.sleep(0.1)
+    def take():
+        try:
+            turn.bind(f"\0vesk-orca-test-{os.getuid()}")
+            return True
+        except OSError:
+            return False
+    eventually("the turn after another run of this test", take, TURN_SECONDS)
+    return turn
 
 
 def succeeds(*command, env=None):
     return subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                           timeout=20).returncode == 0
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=20)
 
 
 class Processes:
@@ -139,6 +135,11 @@ class Speech:
         except Failure as failure:
             raise Failure(f"{failure}; heard since: {self.heard_since_mark()}") from None
 
+    def press(self, keys, text, what):
+        """Presses `keys` (separated by spaces) and waits until `text` is heard."""
+        xdotool("key", *keys.split())
+        self.expect(text, what)
+
 
 def write_file(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -204,9 +205,7 @@ def a11y_bus_address(session):
     return reply[0] if reply else None
 
 
-def run_once(vesk, heard_on_oblicz, folder):
-    global run_deadline
-    run_deadline = time.monotonic() + RUN_SECONDS
+def run(vesk, heard_on_oblicz, folder):
     # Accessibility is switched on the way a desktop does it, through the
     # setting that the accessibility bus reads.
     env = dict(os.environ, GSETTINGS_BACKEND="keyfile", QT_QPA_PLATFORM="xcb")
@@ -227,9 +226,9 @@ def run_once(vesk, heard_on_oblicz, folder):
 
         processes.start("speech-dispatcher",
                         ["speech-dispatcher", "-s", "-t", "0", "-C", speechd], env)
-        socket = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        speechd_socket = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
         eventually("the speech server", lambda: processes.check_running() or
-                   os.path.exists(socket), 20)
+                   os.path.exists(speechd_socket), 20)
 
         processes.start("openbox", ["openbox", "--sm-disable"], env)
         eventually("the window manager", lambda: processes.check_running() or succeeds(
@@ -252,49 +251,40 @@ def run_once(vesk, heard_on_oblicz, folder):
         write_file(suppressions, "leak:libQt6Gui.so.6\nleak:libdbus-1.so.3\n")
         lsan = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
         program = processes.start("vesk", [vesk], dict(env, LSAN_OPTIONS=lsan))
-        window = eventually("the window", lambda: processes.check_running() or subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name",
-             f"^{CAPTION}$"], env=env, capture_output=True, text=True,
-            timeout=20).stdout.split(), 30)[0]
+        window = eventually("the window", lambda: processes.check_running() or program_windows(
+            program.pid, env), 30)[0]
         speech.expect("Kąt dla SIN w stopniach", "the first field as the window opens", 30)
 
         # SIN of 30 degrees; Tab passes over the disabled fields to OBLICZ.
+        # Hearing what has the focus is the sign that Orca has handled it.
         xdotool("type", "--delay", "50", "30")
-        xdotool("key", "Tab")
-        speech.expect("OBLICZ", "OBLICZ on Tab")
-        time.sleep(0.5)
-        xdotool("key", "space")
-        speech.expect("WYNIK 0,5", "the result as it appears")
+        speech.press("Tab", "OBLICZ", "OBLICZ on Tab")
+        speech.press("space", "WYNIK 0,5", "the result as it appears")
 
         # Away and back: landing on OBLICZ tells the current result.
-        xdotool("key", "shift+Tab")
-        speech.expect("Kąt dla SIN w stopniach", "the first field on Shift+Tab")
+        speech.press("shift+Tab", "Kąt dla SIN w stopniach", "the first field on Shift+Tab")
         before_tab = speech.set_mark()
-        xdotool("key", "Tab")
-        speech.expect("OBLICZ", "OBLICZ on Tab")
+        speech.press("Tab", "OBLICZ", "OBLICZ on Tab")
         if heard_on_oblicz:
             speech.mark = before_tab  # the result may come in the button's own line
             speech.expect("WYNIK 0,5", "the result on landing on OBLICZ", 5)
 
         # The failure message is heard as its text.
-        xdotool("key", "Tab", "Up")  # the option group, then CTG
-        speech.expect("CTG", "CTG selected")
-        xdotool("key", "Tab")
-        speech.expect("Kąt dla CTG w stopniach", "the CTG field")
-        xdotool("key", "Tab")
-        speech.expect("OBLICZ", "OBLICZ on Tab")
-        time.sleep(0.5)
-        xdotool("key", "space")
-        speech.expect("Dzielenie przez zero.", "the failure message")
+        speech.press("Tab Up", "CTG", "CTG selected")  # the option group, then CTG
+        speech.press("Tab", "Kąt dla CTG w stopniach", "the CTG field")
+        speech.press("Tab", "OBLICZ", "OBLICZ on Tab")
+        speech.press("space", "Dzielenie przez zero.", "the failure message")
         xdotool("key", "Return")
-        time.sleep(0.5)
+        # The message bears the window's caption too: once Return has closed
+        # it, the window is the only one left.
+        eventually("the message to close on Return",
+                   lambda: program_windows(program.pid, env) == [window], 10)
 
-        subprocess.run(["bash", "-c", f'. "{X11_HELPERS}" && x11_close_window {window}'],
-                       env=env, check=True, timeout=20)
+        close_window(window, env)
         status = program.wait(timeout=20)
         if status != 0:
             raise Failure(f"the program ended with status {status}")
-    except Failure:
+    except (Failure, subprocess.SubprocessError):
         for name, _ in processes.started:
             print(f"--- {name} log, last lines:\n{processes.log_tail(name)}", file=sys.stderr)
         print(f"--- orca-debug log, last lines:\n{processes.log_tail('orca-debug', 40)}",
@@ -312,17 +302,12 @@ def main():
     # CTest's timeout ends isolated.sh, which ends this script with SIGTERM:
     # leave through the clean-up that ends every process started here.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    # Orca rarely misses the first event when the window is activated at
-    # once; one more run from scratch then.
-    for attempt in (1, 2):
-        folder = tempfile.mkdtemp(prefix=f"orca-run{attempt}-")
-        try:
-            run_once(os.path.abspath(args.vesk), args.heard_on_oblicz == "yes", folder)
-            print(f"PASS (attempt {attempt})")
-            return 0
-        except (Failure, subprocess.SubprocessError) as failure:
-            print(f"attempt {attempt}: FAIL: {failure}", file=sys.stderr)
-    return 1
+    vesk = os.path.abspath(args.vesk)
+
+    def test():
+        with wait_for_turn():
+            run(vesk, args.heard_on_oblicz == "yes", tempfile.mkdtemp(prefix="orca-"))
+    return report(test)
 
 
 if __name__ == "__main__":

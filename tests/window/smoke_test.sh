@@ -5,6 +5,7 @@
 # Usage: smoke_test.sh PATH_TO_VESK
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/x11-window.sh
 . "$here/../../tools/x11-window.sh"
 
 caption="Vesk SIN COS TG CTG"

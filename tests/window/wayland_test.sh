@@ -2,7 +2,8 @@
 # Starts the real program natively on Wayland, in a headless weston of its
 # own, and reads the protocol log (WAYLAND_DEBUG): the toplevel gets the
 # window's caption and the desktop entry's app id, a buffer is attached, and
-# the program stays up. Ends the program and weston by their PIDs.
+# the program stays up to read weston's frame callback for it. Ends the
+# program and weston by their PIDs.
 # libwayland 1.22 writes objects as wl_surface@3, 1.23 as wl_surface#3.
 # Run under tests/isolated.sh, which gives it its own XDG_RUNTIME_DIR.
 # Usage: wayland_test.sh PATH_TO_VESK PATH_TO_WESTON
@@ -24,6 +25,19 @@ fail() {
 [ -d "${XDG_RUNTIME_DIR:-}" ] || {
   echo "FAIL: no XDG_RUNTIME_DIR; run under tests/isolated.sh" >&2
   exit 1
+}
+
+# wait_until SECONDS PID ENDED COMMAND...: runs COMMAND every tenth of a
+# second until it succeeds; fails with the message ENDED as soon as process
+# PID has ended, and returns 1 after SECONDS.
+wait_until() {
+  local tenths=$(($1 * 10)) pid=$2 ended=$3
+  shift 3
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || fail "$ended"
+    ((--tenths > 0)) || return 1
+    sleep 0.1
+  done
 }
 
 pids=()
@@ -51,12 +65,8 @@ unset WAYLAND_DISPLAY DISPLAY
   >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
 weston_pid=$!
 pids+=("$weston_pid")
-for ((tenth = 0; tenth < 200; tenth++)); do
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-  kill -0 "$weston_pid" 2>/dev/null || fail "weston $weston_major ended before it listened"
-  sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not listen on $socket within 20 s"
+wait_until 20 "$weston_pid" "weston $weston_major ended before it listened" \
+  test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not listen on $socket within 20 s"
 
 log=$XDG_RUNTIME_DIR/vesk.log
 WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$vesk" >"$log" 2>&1 &
@@ -68,16 +78,20 @@ shown() {
     grep -qF "set_app_id(\"$app_id\")" "$log" &&
     grep -qE -- '-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]' "$log"
 }
-for ((tenth = 0; tenth < 300; tenth++)); do
-  shown && break
-  kill -0 "$vesk_pid" 2>/dev/null || fail "the program ended before its window was shown"
-  sleep 0.1
-done
+wait_until 30 "$vesk_pid" "the program ended before its window was shown" shown
 grep -qF "set_title(\"$caption\")" "$log" || fail "no set_title(\"$caption\") within 30 s"
 grep -qF "set_app_id(\"$app_id\")" "$log" || fail "no set_app_id(\"$app_id\") within 30 s"
 shown || fail "no buffer attached to a surface within 30 s"
 
-sleep 2
+# Staying up: after the first buffer the program goes on reading the
+# compositor's events, among them the frame callback that weston sends once
+# it has drawn that frame.
+presented() {
+  sed -n '/-> wl_surface[@#][0-9]*\.attach(wl_buffer[@#]/,$p' "$log" | grep -v discarded |
+    grep -qE 'wl_callback[@#][0-9]+\.done\('
+}
+wait_until 30 "$vesk_pid" "the program did not stay up" presented ||
+  fail "no frame callback after the first buffer within 30 s"
 kill -0 "$vesk_pid" 2>/dev/null || fail "the program did not stay up"
 kill -0 "$weston_pid" 2>/dev/null || fail "weston did not stay up"
 echo "PASS: on weston $weston_major the window \"$caption\" ($app_id) was shown and stayed up"
