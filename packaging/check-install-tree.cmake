@@ -2,7 +2,7 @@
 # Installs the build into a fresh prefix and checks the tree: each file that a
 # desktop needs is in its place, and the AppStream validator finds the
 # metainfo's desktop entry there.
-#   -DBUILD_DIR -DPREFIX -DAPP_ID -DAPPSTREAMCLI -DWITH_PROGRAM=0|1
+#   -DBUILD_DIR -DPREFIX -DAPPSTREAMCLI -DWITH_PROGRAM=0|1
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -10,18 +10,10 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-set(expected
-    share/applications/${APP_ID}.desktop
-    share/metainfo/${APP_ID}.metainfo.xml
-    share/icons/hicolor/16x16/apps/${APP_ID}.png
-    share/icons/hicolor/32x32/apps/${APP_ID}.png
-    share/icons/hicolor/48x48/apps/${APP_ID}.png
-    share/icons/hicolor/scalable/apps/${APP_ID}.svg
-    share/man/man1/vesk.1.gz
-    share/doc/vesk/copyright
-    share/doc/vesk/changelog.gz)
-if(WITH_PROGRAM)
-  list(APPEND expected bin/vesk)
+# The package's list of files, which tools/check-package.sh reads too.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/installed-files.txt expected REGEX "^[^#]")
+if(NOT WITH_PROGRAM)
+  list(REMOVE_ITEM expected bin/vesk)
 endif()
 set(missing "")
 foreach(path IN LISTS expected)

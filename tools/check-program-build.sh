@@ -7,11 +7,8 @@
 # fresh chroot (.ci/run does so).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-fail() {
-  echo "check-program-build: $*" >&2
-  exit 1
-}
+# shellcheck source=tools/lib.sh
+. tools/lib.sh
 
 # (python3 is no test: Qt's development packages bring it in through libvulkan-dev.)
 for tool in xvfb-run Xvfb dbus-run-session dbus-daemon xdotool xprop appstreamcli \

@@ -78,9 +78,8 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   web_test_packages+=(nodejs npm)
 fi
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+# shellcheck source=tools/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 install_missing() {
   local missing=() package status

@@ -17,14 +17,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-
-fail() {
-  echo "in-chroot: $*" >&2
-  exit 1
-}
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 
 # debian_mirror: the first archive of Debian's main suites (not the security
 # archive) in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list.
@@ -64,16 +58,10 @@ if [ "${1:-}" = "--mounted" ]; then
   shift
   mounted=()
   end_chroot() {
-    local status=$? pid proc_root index
+    local status=$? index
     # End whatever the command left running in the chroot, then unmount in
     # reverse order.
-    for proc_root in /proc/[0-9]*/root; do
-      if [ "$(readlink "$proc_root" 2>/dev/null)" = "$chroot_dir" ]; then
-        pid=${proc_root#/proc/}
-        pid=${pid%/root}
-        kill -KILL "$pid" 2>/dev/null || true
-      fi
-    done
+    end_processes_in_root "$chroot_dir"
     for ((index = ${#mounted[@]} - 1; index >= 0; index--)); do
       umount -R "${mounted[index]}" || umount -lR "${mounted[index]}" || status=1
     done

@@ -15,11 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath -m "${1:-$root/build/vesk}")
 output=$(realpath -m "${2:-$root/docs/screenshot.png}")
 caption="Vesk SIN COS TG CTG"
-
-fail() {
-  echo "make-screenshot: $*" >&2
-  exit 1
-}
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 
 [ -x "$program" ] || fail "no program at $program; build it first"
 

@@ -1,0 +1,48 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# Helpers that the scripts in tools/ share. Source it:
+#   . "$(dirname "$0")/lib.sh"
+
+# as_root COMMAND [ARGS...]: runs COMMAND as root, through sudo unless this
+# already is root.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# fail MESSAGE...: prints MESSAGE after the script's name and exits with 1.
+fail() {
+  local name=${0##*/}
+  echo "${name%.sh}: $*" >&2
+  exit 1
+}
+
+# step TITLE...: a heading before each step of a long check.
+step() {
+  printf '\n== %s\n' "$*"
+}
+
+# processes_in_root DIR: the PIDs of the processes whose root folder is DIR
+# (a chroot's).
+processes_in_root() {
+  local proc_root pid
+  for proc_root in /proc/[0-9]*/root; do
+    if [ "$(readlink "$proc_root" 2>/dev/null)" = "$1" ]; then
+      pid=${proc_root#/proc/}
+      echo "${pid%/root}"
+    fi
+  done
+}
+
+# end_processes_in_root DIR [SECONDS]: gives the processes left in the chroot
+# DIR up to SECONDS (none by default) to end by themselves, then kills the
+# rest, so that its mounts can go.
+end_processes_in_root() {
+  local dir=$1 deadline=$((SECONDS + ${2:-0})) pid
+  while [ -n "$(processes_in_root "$dir")" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+  done
+  for pid in $(processes_in_root "$dir"); do
+    echo "ending process $pid ($(cat "/proc/$pid/comm" 2>/dev/null)) left in $dir" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+}
