@@ -69,16 +69,19 @@ long ResidentKiB(pid_t pid) {
   return -1;
 }
 
-void CloseWindow(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
+// Closes the window as a window manager would, with the tools' own helper
+// (tools/x11-window.sh), after every reading has been taken.
+bool CloseWindow(Window window) {
+  const std::string id = std::to_string(window);
+  const char* script = ". \"$1\" && x11_close_window \"$2\"";
+  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"), const_cast<char*>(script),
+                  const_cast<char*>("close"), const_cast<char*>(VESK_X11_WINDOW_TOOLS),
+                  const_cast<char*>(id.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct Start {
@@ -125,7 +128,10 @@ Start StartAndClose(const char* program) {
 
   std::this_thread::sleep_for(kSettle);
   start.residentKiB = ResidentKiB(pid);
-  CloseWindow(display, window);
+  if (!CloseWindow(window)) {
+    start.error = "cannot close the window";
+    kill(pid, SIGKILL);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
