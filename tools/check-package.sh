@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package's round trip: build it with CPack, check its control
 # fields, contents and lintian's verdict, then install it with apt-get, start
 # the installed program in a virtual X server, see its window, close it, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program as a distribution does: a plain configuration (no preset,
 # so warnings stay warnings) with CTest's BUILD_TESTING=OFF, then installs it
 # into a temporary prefix. Fails if a tool that only tests use is present, since

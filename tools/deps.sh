@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages vesk needs on Debian 12 or 13.
 #   deps.sh run    what building and running the calculator needs
 #   deps.sh web    what building and serving the web page needs
@@ -33,7 +34,7 @@ run_packages=(
 
 # Tests, benchmarks, fuzzing and the package checks.
 test_packages=(
-  libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-dev clang-format
+  libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-dev
   # the core's tests with libc++, GoogleTest built from its sources with it
   libc++-dev libc++abi-dev googletest
   # looking at the window

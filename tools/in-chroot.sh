@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command in a fresh minimal Debian system: debootstraps RELEASE
 # (variant minbase) from the Debian archive that this machine's apt sources
 # name, copies this source tree to /src/vesk in it, mounts proc, sys, dev,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes the hicolor theme icons from the window icon's sources: the 16x16 and
 # 32x32 PNGs from the 16-colour XPM images, the 48x48 PNG from the scalable SVG.
 # Run it after changing data/icons/*.xpm or the SVG, and commit the PNGs; a test

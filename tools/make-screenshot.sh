@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes docs/screenshot.png: starts the calculator in a virtual X server,
 # computes TG of 60 degrees as a user would (click "TG", type 60, click
 # "OBLICZ"), captures the window and closes it. Run it whenever the window

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the web page on a fresh Debian 12 or 13 machine and serves it on
 # http://127.0.0.1:$VESK_WEB_PORT/ (8000 by default) until stopped (Ctrl+C).
 # Installs only what building and serving need.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test on a fresh Debian 12 or 13 machine: the whole
 # CTest suite in parallel, once normally and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the toolkit-free core's suite with clang and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Helpers for scripts that drive the calculator's window in an X server
 # (Xvfb, no window manager). Source it; needs xdotool, x11-utils and python3.

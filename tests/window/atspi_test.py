@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Checks the running program from outside, as a user and a screen reader meet
 it: real X input (xdotool) and the accessibility tree (AT-SPI).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program's command line, with no display at all: --help and --version
 # answer on standard output, mistakes are refused with status 2, and Qt's own
 # options are passed over here and still reach Qt.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Drives the real program by keyboard under the Orca screen reader and reads
 what Orca says: the result must be heard under pl_PL.UTF-8.
 

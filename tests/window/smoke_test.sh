@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the real program in an X server (tests/isolated.sh --x11), sees its window
 # mapped with its caption, fixed size and icon, closes it as a window
 # manager's close button does and expects a clean exit.

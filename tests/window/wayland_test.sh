@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the real program natively on Wayland, in a headless weston of its
 # own, and reads the protocol log (WAYLAND_DEBUG): the toplevel gets the
 # window's caption and the desktop entry's app id, a buffer is attached, and
