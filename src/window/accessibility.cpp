@@ -47,10 +47,9 @@ class LabelAccessible : public QAccessibleWidget {
   QLabel* label() const { return static_cast<QLabel*>(widget()); }
 
   static ResultLabel* ResultNamedBy(QLabel* heading) {
-    const auto results =
-        heading->parent()->findChildren<ResultLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    for (ResultLabel* result : results) {
-      if (result->heading() == heading) return result;
+    for (QObject* sibling : heading->parent()->children()) {
+      auto* result = dynamic_cast<ResultLabel*>(sibling);
+      if (result != nullptr && result->heading() == heading) return result;
     }
     return nullptr;
   }

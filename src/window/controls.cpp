@@ -2,6 +2,7 @@
 #include "window/controls.h"
 
 #include <QKeyEvent>
+#include <utility>
 
 namespace vesk {
 
