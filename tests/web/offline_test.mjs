@@ -10,6 +10,7 @@ import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { waitFor } from "./engines.mjs";
 import { openSiteInChromium } from "./site_in_chromium.mjs";
 
 const [siteDir, cmake] = process.argv.slice(2);
@@ -56,14 +57,6 @@ const cacheNames = () => page.evaluate(() => caches.keys());
 async function setNetwork(online, root) {
   await context.setOffline(!online);
   server.setRoot(online ? root : nothing);
-}
-// Polls the page until `condition` (run in the page, async) holds.
-async function waitInPage(what, condition, argument) {
-  for (const deadline = Date.now() + 20000; ;) {
-    if (await page.evaluate(condition, argument)) return;
-    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
 }
 // Checks for a new worker and waits until it has been installed or thrown
 // away; returns its last state (or "none" where nothing new was found).
@@ -134,9 +127,8 @@ scenario("a new build replaces the old one on the next online visit", async () =
   await setNetwork(true, build2);
   await open();
   assert.equal(await build(), "1", "the page runs the build it started with");
-  await waitInPage("the new build's cache alone",
-                   async (wanted) => JSON.stringify(await caches.keys()) === wanted,
-                   JSON.stringify([cacheName(build2)]));
+  const wanted = JSON.stringify([cacheName(build2)]);
+  await waitFor(async () => JSON.stringify(await cacheNames()) === wanted, "the new build's cache alone");
   for (const online of [true, false]) {
     await setNetwork(online, build2);
     await open();
