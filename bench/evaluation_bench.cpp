@@ -94,10 +94,21 @@ std::string BareSteps(AngleFunction function, const char* text) {
   // The parser that the evaluation itself falls back on.
   fast_float::from_chars(text, text + std::char_traits<char>::length(text), degrees);
   const double radians = degrees * 3.14159265358979 / 180.0;
-  double value = function == AngleFunction::Sin   ? std::sin(radians)
-                 : function == AngleFunction::Cos ? std::cos(radians)
-                 : function == AngleFunction::Tg  ? std::tan(radians)
-                                                  : 1.0 / std::tan(radians);
+  double value = 0.0;
+  switch (function) {
+    case AngleFunction::Sin:
+      value = std::sin(radians);
+      break;
+    case AngleFunction::Cos:
+      value = std::cos(radians);
+      break;
+    case AngleFunction::Tg:
+      value = std::tan(radians);
+      break;
+    case AngleFunction::Ctg:
+      value = 1.0 / std::tan(radians);
+      break;
+  }
   value = std::nearbyint(value * 100.0) / 100.0;
   char digits[32];
   const auto end =

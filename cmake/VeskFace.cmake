@@ -4,11 +4,19 @@
 # once, in src/form/face.json; configuring reads them into variables that the
 # generated C++ header (src/form/face.h.in) and the page's files take in.
 #
+# The options are one table there: each option's function (a member of the
+# core's AngleFunction), its caption and its function in words. Everything
+# that lists the options is made from it.
+#
 # vesk_read_face() sets, in the caller's scope:
 #   VESK_FACE_JSON                the file's text
 #   VESK_FACE_<KEY>               each text (CAPTION, OPTION_GROUP, FIELD_NAME,
 #                                 COMPUTE, HEADING, COPY, DIVISION_BY_ZERO, OVERFLOW)
-#   VESK_FACE_OPTION1..4          the option captions
+#   VESK_FACE_OPTION_COUNT        how many options there are
+#   VESK_FACE_OPTION<k>, VESK_FACE_FUNCTION<k>, VESK_FACE_IN_WORDS<k>
+#                                 option k's caption, function and words (k from 1)
+#   VESK_FACE_OPTIONS_CPP         the options as C++ initializers of face::Option
+#   VESK_FACE_FUNCTIONS_IN_WORDS  "sine (SIN), ... and cotangent (CTG)"
 #   VESK_FACE_RIGHT_MARGIN_TWIPS, VESK_FACE_STEP_POINTS, VESK_FACE_SMALLEST_POINTS
 set(VESK_FACE_FILE ${CMAKE_CURRENT_LIST_DIR}/../src/form/face.json)
 cmake_path(NORMAL_PATH VESK_FACE_FILE)
@@ -25,12 +33,38 @@ function(vesk_read_face)
     set(VESK_FACE_${name} "${value}" PARENT_SCOPE)
     list(APPEND values "${value}")
   endwhile()
-  foreach(k RANGE 1 4)
-    math(EXPR index "${k} - 1")
-    string(JSON value GET "${json}" options ${index})
-    set(VESK_FACE_OPTION${k} "${value}" PARENT_SCOPE)
-    list(APPEND values "${value}")
+  string(JSON count LENGTH "${json}" options)
+  if(count LESS 1)
+    message(FATAL_ERROR "${VESK_FACE_FILE}: no options")
+  endif()
+  set(VESK_FACE_OPTION_COUNT ${count} PARENT_SCOPE)
+  set(initializers)
+  set(in_words)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR k "${index} + 1")
+    string(JSON function GET "${json}" options ${index} function)
+    string(JSON caption GET "${json}" options ${index} caption)
+    string(JSON words GET "${json}" options ${index} inWords)
+    if(NOT function MATCHES "^[A-Z][A-Za-z]*$")
+      message(FATAL_ERROR "${VESK_FACE_FILE}: option ${k}'s function \"${function}\" is no AngleFunction name")
+    endif()
+    set(VESK_FACE_OPTION${k} "${caption}" PARENT_SCOPE)
+    set(VESK_FACE_FUNCTION${k} "${function}" PARENT_SCOPE)
+    set(VESK_FACE_IN_WORDS${k} "${words}" PARENT_SCOPE)
+    list(APPEND values "${caption}" "${words}")
+    list(APPEND initializers "{AngleFunction::${function}, \"${caption}\", \"${words}\"}")
+    if(index EQUAL 0)
+      set(in_words "${words} (${caption})")
+    elseif(index EQUAL last)
+      string(APPEND in_words " and ${words} (${caption})")
+    else()
+      string(APPEND in_words ", ${words} (${caption})")
+    endif()
   endforeach()
+  list(JOIN initializers ",\n    " initializers)
+  set(VESK_FACE_OPTIONS_CPP "${initializers}" PARENT_SCOPE)
+  set(VESK_FACE_FUNCTIONS_IN_WORDS "${in_words}" PARENT_SCOPE)
   # Each text goes into C++, HTML and JSON literals as it stands.
   foreach(value IN LISTS values)
     if(value MATCHES "[\"\\\\<>&]" OR value STREQUAL "")

@@ -47,8 +47,8 @@ void Check(bool condition, const char* what, const std::string& result) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (auto function : {vesk::AngleFunction::Sin, vesk::AngleFunction::Cos, vesk::AngleFunction::Tg,
-                        vesk::AngleFunction::Ctg}) {
+  for (int rank = 0; rank < vesk::kAngleFunctionCount; ++rank) {
+    const auto function = static_cast<vesk::AngleFunction>(rank);
     const vesk::Outcome<std::string> outcome = vesk::EvaluateAngleFunction(function, text);
     if (outcome.failed()) continue;
     const std::string& result = outcome.value();

@@ -17,12 +17,22 @@
 
 namespace vesk {
 
-// How GoogleTest shows an outcome: its value, or its failure.
+// How GoogleTest shows a failure and an outcome: its value, or its failure.
+void PrintTo(EvaluationError::Kind kind, std::ostream* out) {
+  switch (kind) {
+    case EvaluationError::Kind::DivisionByZero:
+      *out << "division by zero";
+      return;
+    case EvaluationError::Kind::Overflow:
+      *out << "overflow";
+      return;
+  }
+}
+
 template <typename T>
 void PrintTo(const Outcome<T>& outcome, std::ostream* out) {
   if (outcome.failed()) {
-    *out << (outcome.error().kind() == EvaluationError::Kind::DivisionByZero ? "division by zero"
-                                                                             : "overflow");
+    PrintTo(outcome.error().kind(), out);
   } else {
     *out << ::testing::PrintToString(outcome.value());
   }
@@ -99,7 +109,7 @@ TEST(EvaluateAngleFunction, GivesLargeFiniteResultsNearThePolesOfTheTangent) {
       << cotangentOfTiny;
 }
 
-TEST(EvaluateAngleFunction, RaisesDivisionByZeroForTheCotangentOfZero) {
+TEST(EvaluateAngleFunction, FailsWithDivisionByZeroForTheCotangentOfZero) {
   for (const char* text : {"", "0", "0.0", "-0", "abc", ",5", "-", "+", ".", "&", "&H", "&O0",
                            "-&H1E", "0E999999", "1E-400", "\n\t "}) {
     EXPECT_EQ(FailureOf(EvaluateAngleFunction(AngleFunction::Ctg, text)), Kind::DivisionByZero)
@@ -107,7 +117,7 @@ TEST(EvaluateAngleFunction, RaisesDivisionByZeroForTheCotangentOfZero) {
   }
 }
 
-TEST(EvaluateAngleFunction, RaisesOverflowBeyondTheDoubleRange) {
+TEST(EvaluateAngleFunction, FailsWithOverflowBeyondTheDoubleRange) {
   const ResultCase cases[] = {
       {AngleFunction::Sin, "1E309", ""},        // the number itself
       {AngleFunction::Cos, "-1.8E308", ""},     // the number itself
@@ -228,7 +238,7 @@ TEST(ParseLeadingNumber, RoundsCorrectlyToTheNearestDouble) {
   EXPECT_EQ(ParseLeadingNumber("1" + std::string(400, '0') + "E-400"), 1.0);
 }
 
-TEST(ParseLeadingNumber, RaisesOverflowForNumbersBeyondTheDoubleRange) {
+TEST(ParseLeadingNumber, FailsWithOverflowForNumbersBeyondTheDoubleRange) {
   const std::string tooLarge[] = {
       "1.7976931348623159E308", "-1E309",        "1E99999999999999999999",   "&H100000000",
       "&HFFFFFFFFFFFFFFFFFFFF", "&O40000000000", "1" + std::string(309, '0')};
@@ -380,6 +390,20 @@ TEST_F(DecimalCommaLocale, WritesTheCommaAndReadsOnlyThePeriod) {
   // No digit grouping, although the locale has a thousands separator.
   EXPECT_EQ(FormatResult(123456789012345.0), "123456789012345");
   EXPECT_EQ(FormatResult(-1234.5), "-1234,5");
+}
+
+// Reading what an outcome does not hold is a programming error that stops
+// the program in every build, never a made-up value.
+TEST(Outcome, StopsWhenReadForWhatItDoesNotHold) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Outcome<double> failed(EvaluationError(Kind::Overflow));
+  const Outcome<double> value(0.5);
+  EXPECT_DEATH(static_cast<void>(failed.value()), "read the value of a failed outcome");
+  EXPECT_DEATH(static_cast<void>(Outcome<std::string>(EvaluationError(Kind::Overflow)).value()),
+               "read the value of a failed outcome");
+  EXPECT_DEATH(static_cast<void>(value.error()), "read the error of an outcome that holds a value");
+  EXPECT_EQ(value.value(), 0.5);
+  EXPECT_EQ(failed.error().kind(), Kind::Overflow);
 }
 
 }  // namespace

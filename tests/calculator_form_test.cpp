@@ -5,13 +5,31 @@
 
 #include <array>
 #include <climits>
+#include <string>
 
 namespace vesk {
 namespace {
 
-std::array<bool, 4> EnabledFields(const CalculatorForm& form) {
-  return {form.IsFieldEnabled(1), form.IsFieldEnabled(2), form.IsFieldEnabled(3),
-          form.IsFieldEnabled(4)};
+constexpr int kCount = CalculatorForm::kOptionCount;
+using Fields = std::array<bool, kCount>;
+
+Fields EnabledFields(const CalculatorForm& form) {
+  Fields enabled{};
+  for (int k = 1; k <= kCount; ++k)
+    enabled[k - 1] = form.IsFieldEnabled(k);
+  return enabled;
+}
+
+// Every field enabled, as the form is made; or only field k.
+Fields AllFields() {
+  Fields all{};
+  all.fill(true);
+  return all;
+}
+Fields OnlyField(int k) {
+  Fields only{};
+  only[k - 1] = true;
+  return only;
 }
 
 class LoadedForm : public ::testing::Test {
@@ -23,10 +41,10 @@ class LoadedForm : public ::testing::Test {
 TEST(CalculatorForm, StartsWithSinSelectedAndEverythingEmpty) {
   CalculatorForm form;
   EXPECT_EQ(form.SelectedOption(), 1);
-  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, true, true, true}));
+  EXPECT_EQ(EnabledFields(form), AllFields());
   form.OnLoad();
-  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
-  for (int k = 1; k <= 4; ++k)
+  EXPECT_EQ(EnabledFields(form), OnlyField(1));
+  for (int k = 1; k <= kCount; ++k)
     EXPECT_EQ(form.FieldText(k), "");
   EXPECT_EQ(form.ResultCaption(), "");
 }
@@ -35,29 +53,28 @@ TEST(CalculatorForm, LoadEnablesNothingWhenAnotherOptionIsSelected) {
   CalculatorForm form;
   form.SetSelectedOption(3);
   form.OnLoad();
-  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, true, true, true}));
+  EXPECT_EQ(EnabledFields(form), AllFields());
 }
 
 TEST(CalculatorForm, TiesEachOptionToItsFunction) {
-  EXPECT_EQ(CalculatorForm::FunctionOfOption(1), AngleFunction::Sin);
-  EXPECT_EQ(CalculatorForm::FunctionOfOption(2), AngleFunction::Cos);
-  EXPECT_EQ(CalculatorForm::FunctionOfOption(3), AngleFunction::Tg);
-  EXPECT_EQ(CalculatorForm::FunctionOfOption(4), AngleFunction::Ctg);
+  const std::array expected{AngleFunction::Sin, AngleFunction::Cos, AngleFunction::Tg,
+                            AngleFunction::Ctg};
+  ASSERT_EQ(kCount, static_cast<int>(expected.size())) << "an option without its expectation";
+  for (int k = 1; k <= kCount; ++k)
+    EXPECT_EQ(CalculatorForm::FunctionOfOption(k), expected[k - 1]) << "option " << k;
 }
 
 TEST_F(LoadedForm, SelectingAnOptionEnablesOnlyItsField) {
   for (int k : {4, 2, 3, 1, 3}) {
     form.SelectOption(k);
-    std::array<bool, 4> expected{};
-    expected[k - 1] = true;
-    EXPECT_EQ(EnabledFields(form), expected) << "option " << k;
+    EXPECT_EQ(EnabledFields(form), OnlyField(k)) << "option " << k;
     EXPECT_EQ(form.SelectedOption(), k);
   }
 }
 
 TEST_F(LoadedForm, OptionClickForAnUnselectedOptionChangesNothing) {
   form.OnOptionClick(3);
-  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
+  EXPECT_EQ(EnabledFields(form), OnlyField(1));
   EXPECT_EQ(form.SelectedOption(), 1);
 }
 
@@ -66,8 +83,9 @@ TEST_F(LoadedForm, ComputeEvaluatesTheSelectedFunctionOfItsOwnField) {
   form.SetFieldText(2, "60");
   form.SetFieldText(3, "45");
   form.SetFieldText(4, "89");
-  const std::array<const char*, 4> expected{"0.5", "0.5", "1", "0.02"};
-  for (int k = 1; k <= 4; ++k) {
+  const std::array expected{"0.5", "0.5", "1", "0.02"};
+  ASSERT_EQ(kCount, static_cast<int>(expected.size())) << "an option without its expectation";
+  for (int k = 1; k <= kCount; ++k) {
     form.SelectOption(k);
     EXPECT_EQ(form.OnComputeClick(), std::nullopt);
     EXPECT_EQ(form.ResultCaption(), expected[k - 1]) << "option " << k;
@@ -95,7 +113,7 @@ TEST_F(LoadedForm, FollowsTheUsersSequenceAcrossFunctions) {
   EXPECT_EQ(form.ResultCaption(), "0.5");
 
   form.SelectOption(1);  // already selected: nothing changes
-  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
+  EXPECT_EQ(EnabledFields(form), OnlyField(1));
   EXPECT_EQ(form.ResultCaption(), "0.5");
 }
 
@@ -108,7 +126,7 @@ TEST_F(LoadedForm, AFailedComputeLeavesTheResultAndTheFieldsAsTheyWere) {
   EXPECT_EQ(form.ResultCaption(), "0.5");
   EXPECT_EQ(form.FieldText(1), "30");
   EXPECT_EQ(form.FieldText(4), "");
-  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{false, false, false, true}));
+  EXPECT_EQ(EnabledFields(form), OnlyField(4));
 
   form.SetFieldText(4, "1E-307");
   EXPECT_EQ(form.OnComputeClick(), EvaluationError(EvaluationError::Kind::Overflow));
@@ -118,12 +136,13 @@ TEST_F(LoadedForm, AFailedComputeLeavesTheResultAndTheFieldsAsTheyWere) {
   EXPECT_EQ(form.ResultCaption(), "1");
 }
 
-// Every caller passes one of its four options; another number is a
+// Every caller passes one of its own options; another number is a
 // programming error that stops the program, never a state it goes on in.
-TEST_F(LoadedForm, StopsOnOptionNumbersOutsideOneToFour) {
+TEST_F(LoadedForm, StopsOnNumbersThatAreNoOption) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* message = "option number -?[0-9]+ is not between 1 and 4";
-  for (int k : {0, 5, -1, INT_MIN, INT_MAX}) {
+  const std::string message =
+      "option number -?[0-9]+ is not between 1 and " + std::to_string(kCount);
+  for (int k : {0, kCount + 1, -1, INT_MIN, INT_MAX}) {
     EXPECT_DEATH(form.OnOptionClick(k), message) << k;
     EXPECT_DEATH(form.SelectOption(k), message) << k;
     EXPECT_DEATH(form.SetSelectedOption(k), message) << k;
@@ -133,7 +152,7 @@ TEST_F(LoadedForm, StopsOnOptionNumbersOutsideOneToFour) {
     EXPECT_DEATH(CalculatorForm::FunctionOfOption(k), message) << k;
   }
   EXPECT_EQ(form.SelectedOption(), 1);
-  EXPECT_EQ(EnabledFields(form), (std::array<bool, 4>{true, false, false, false}));
+  EXPECT_EQ(EnabledFields(form), OnlyField(1));
 }
 
 }  // namespace

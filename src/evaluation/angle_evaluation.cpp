@@ -4,6 +4,8 @@
 #include "evaluation/angle_evaluation.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vesk {
 
@@ -38,6 +40,11 @@ Outcome<double> Apply(AngleFunction function, double radians) {
 }
 
 }  // namespace
+
+void StopOnMisreadOutcome(const char* what) noexcept {
+  std::fprintf(stderr, "vesk: read %s\n", what);
+  std::abort();
+}
 
 double RoundToHundredths(double value) {
   const double scaled = value * 100.0;

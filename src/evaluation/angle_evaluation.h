@@ -18,6 +18,27 @@ namespace vesk {
 // The order is fixed: it is the order in which the window tests its options.
 enum class AngleFunction { Sin, Cos, Tg, Ctg };
 
+// Whether `function` is a member of the enumeration. The switch has no
+// default, so a new member does not compile until it is named here too.
+constexpr bool IsAngleFunction(AngleFunction function) {
+  switch (function) {
+    case AngleFunction::Sin:
+    case AngleFunction::Cos:
+    case AngleFunction::Tg:
+    case AngleFunction::Ctg:
+      return true;
+  }
+  return false;
+}
+
+// How many functions there are: the members run from 0 without a gap.
+inline constexpr int kAngleFunctionCount = [] {
+  int count = 0;
+  while (IsAngleFunction(static_cast<AngleFunction>(count)))
+    ++count;
+  return count;
+}();
+
 // Why an evaluation produced no result.
 class EvaluationError {
  public:
@@ -32,6 +53,11 @@ class EvaluationError {
   Kind kind_;
 };
 
+// Reading the value of a failed outcome, or the error of one that holds a
+// value, is a programming error: the program stops with a message, in every
+// build, instead of going on with a made-up value.
+[[noreturn]] void StopOnMisreadOutcome(const char* what) noexcept;
+
 // The result of a step that can fail: its value, or the error that ended it.
 template <typename T>
 class [[nodiscard]] Outcome {
@@ -41,10 +67,19 @@ class [[nodiscard]] Outcome {
 
   bool failed() const noexcept { return error_.has_value(); }
   // Only for a failed outcome.
-  EvaluationError error() const noexcept { return *error_; }
+  EvaluationError error() const noexcept {
+    if (!failed()) StopOnMisreadOutcome("the error of an outcome that holds a value");
+    return *error_;
+  }
   // Only for an outcome that did not fail.
-  const T& value() const& noexcept { return value_; }
-  T&& value() && noexcept { return std::move(value_); }
+  const T& value() const& noexcept {
+    if (failed()) StopOnMisreadOutcome("the value of a failed outcome");
+    return value_;
+  }
+  T&& value() && noexcept {
+    if (failed()) StopOnMisreadOutcome("the value of a failed outcome");
+    return std::move(value_);
+  }
 
   // Equal to a value only when it holds that value.
   friend bool operator==(const Outcome& outcome, const T& value) {

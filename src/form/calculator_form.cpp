@@ -8,18 +8,17 @@
 namespace vesk {
 
 AngleFunction CalculatorForm::FunctionOfOption(int k) {
-  static constexpr std::array<AngleFunction, kOptionCount> kFunctions{
-      AngleFunction::Sin, AngleFunction::Cos, AngleFunction::Tg, AngleFunction::Ctg};
-  return kFunctions[IndexOf(k)];
+  return face::kOptions[IndexOf(k)].function;
 }
 
 namespace {
 
 // A contract, not a failure of the user's: every caller passes one of its own
-// four options. Kept out of line so that the check in IndexOf stays small
-// enough to inline.
+// options. Kept out of line so that the check in IndexOf stays small enough
+// to inline.
 [[noreturn]] void OptionOutOfRange(int k) {
-  std::fprintf(stderr, "vesk: option number %d is not between 1 and 4\n", k);
+  std::fprintf(stderr, "vesk: option number %d is not between 1 and %d\n", k,
+               CalculatorForm::kOptionCount);
   std::abort();
 }
 

@@ -8,15 +8,18 @@
 #include <string>
 
 #include "evaluation/angle_evaluation.h"
+#include "form/face.h"
 
 namespace vesk {
 
-// Options, fields and functions are numbered 1 to 4: option k selects the
-// function of row k (SIN, COS, TG, CTG), whose angle is typed into field k.
-// A k outside 1..4 is a programming error: the program stops with a message.
+// Options, fields and functions are numbered from 1 (face::kOptions): option k
+// selects the function of row k (SIN, COS, TG, CTG), whose angle is typed into
+// field k. Any other k is a programming error: the program stops with a message.
 class CalculatorForm {
  public:
-  static constexpr int kOptionCount = 4;
+  static constexpr int kOptionCount = static_cast<int>(face::kOptions.size());
+
+  CalculatorForm() noexcept { fieldEnabled_.fill(true); }
 
   // The function tied to option k.
   static AngleFunction FunctionOfOption(int k);
@@ -48,7 +51,7 @@ class CalculatorForm {
 
   int selectedOption_ = 1;
   std::array<std::string, kOptionCount> fieldTexts_{};
-  std::array<bool, kOptionCount> fieldEnabled_{true, true, true, true};
+  std::array<bool, kOptionCount> fieldEnabled_{};
   std::string resultCaption_;
 };
 

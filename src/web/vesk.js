@@ -5,10 +5,8 @@
 // face.js, made from the same file as the window's.
 import { face } from "./face.js";
 
-const kOptionCount = 4;
 const kTwipsPerPixel = 15;
 const kPointsPerPixel = 0.75;
-const kFailureMessages = { 1: face.divisionByZero, 2: face.overflow };
 
 // The module's C library writes nowhere (no console, no files): its few WASI
 // imports answer "bad file descriptor".
@@ -39,7 +37,9 @@ export async function loadForm(wasmResponse) {
   exports._initialize();
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
+  const text = (at, length) => decoder.decode(new Uint8Array(exports.memory.buffer, at, length));
   return {
+    optionCount: () => exports.vesk_option_count(),
     load: () => exports.vesk_load(),
     selectOption: (k) => exports.vesk_select_option(k),
     setFieldText(k, text) {
@@ -48,15 +48,14 @@ export async function loadForm(wasmResponse) {
       new Uint8Array(exports.memory.buffer, at, bytes.length).set(bytes);
       exports.vesk_set_field_text(k);
     },
-    // 0 when the result was set, 1 division by zero, 2 overflow.
-    compute: () => exports.vesk_compute(),
+    // null when the result was set, else the failure's message.
+    compute: () =>
+      exports.vesk_compute() === 0
+        ? null
+        : text(exports.vesk_failure_message(), exports.vesk_failure_message_length()),
     selectedOption: () => exports.vesk_selected_option(),
     isFieldEnabled: (k) => exports.vesk_field_enabled(k) === 1,
-    resultText() {
-      const at = exports.vesk_result_text();
-      const length = exports.vesk_result_length();
-      return decoder.decode(new Uint8Array(exports.memory.buffer, at, length));
-    },
+    resultText: () => text(exports.vesk_result_text(), exports.vesk_result_length()),
   };
 }
 
@@ -158,7 +157,7 @@ async function registerServiceWorker() {
 
 async function start() {
   const form = await loadForm(await fetch(new URL("vesk.wasm", import.meta.url)));
-  const fields = [1, 2, 3, 4].map((k) => document.getElementById(`text${k}`));
+  const fields = Array.from({ length: form.optionCount() }, (_, i) => document.getElementById(`text${i + 1}`));
   const options = [...document.querySelectorAll('input[name="function"]')];
   const compute = document.getElementById("command1");
   const result = document.getElementById("label5");
@@ -185,11 +184,11 @@ async function start() {
     }),
   );
   compute.addEventListener("click", () => {
-    for (let k = 1; k <= kOptionCount; ++k) form.setFieldText(k, fields[k - 1].value);
+    fields.forEach((field, i) => form.setFieldText(i + 1, field.value));
     const failure = form.compute();
     show();
-    if (failure !== 0) {
-      document.getElementById("failure-message").textContent = kFailureMessages[failure];
+    if (failure !== null) {
+      document.getElementById("failure-message").textContent = failure;
       dialog.showModal();
     }
   });

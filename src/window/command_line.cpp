@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "form/face.h"
+
 namespace vesk {
 namespace {
 
@@ -27,9 +29,11 @@ constexpr std::array kQtOptionsWithJoinedValue = {"style="sv, "stylesheet="sv, "
 
 constexpr std::string_view kVersion = VESK_VERSION;
 
-constexpr std::string_view kHelp =
-    "Usage: vesk [OPTION]...\n"
-    "Sine, cosine, tangent and cotangent of an angle in degrees, in one window.\n"
+// The help: its usage line, then what the program computes (the functions of
+// its options), then its options.
+constexpr std::string_view kHelpUsage = "Usage: vesk [OPTION]...\n";
+constexpr std::string_view kHelpComputes = "of an angle in degrees, in one window.\n";
+constexpr std::string_view kHelpOptions =
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
@@ -61,7 +65,7 @@ std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::os
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
     if (argument == "-h" || argument == "--help") {
-      out << kHelp;
+      out << kHelpUsage << "The " << face::kFunctionsInWords << '\n' << kHelpComputes << kHelpOptions;
       return 0;
     }
     if (argument == "--version") {

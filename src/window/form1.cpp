@@ -79,7 +79,8 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     const auto i = static_cast<std::size_t>(k - 1);
 
-    auto* option = new OptionButton(FaceText(face::kOptionCaptions[i]), this,
+    const QString caption = FaceText(face::kOptions[i].caption);
+    auto* option = new OptionButton(caption, this,
                                     {[this, k](bool forward) { SelectOptionByKey(k, forward); },
                                      [this] { UpdateOptionTabStops(); }});
     option->setObjectName(QStringLiteral("Option%1").arg(k));
@@ -92,8 +93,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
     field->setGeometry(kFieldPlaces[i].Pixels());
     // QLineEdit stops at 32767 characters by default; the fields have no limit.
     field->setMaxLength(std::numeric_limits<int>::max());
-    field->setAccessibleName(
-        FaceText(face::kFieldNamePattern).arg(FaceText(face::kOptionCaptions[i])));
+    field->setAccessibleName(FaceText(face::kFieldNamePattern).arg(caption));
     field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this,
             [this, k](const QString& text) { FieldEdited(k, text); });
@@ -147,18 +147,6 @@ QIcon Form1::ApplicationIcon(int screenDepth) {
     icon.addFile(QStringLiteral(":/icons/vesk-16x16-16colors.xpm"), QSize(16, 16));
   }
   return icon;
-}
-
-QString Form1::DivisionByZeroText() {
-  return FaceText(face::kDivisionByZero);
-}
-
-QString Form1::OverflowText() {
-  return FaceText(face::kOverflow);
-}
-
-QString Form1::CopyText() {
-  return ResultLabel::CopyText();
 }
 
 void Form1::OptionClicked(int k) {

@@ -42,11 +42,6 @@ class Form1 : public QWidget {
   // The application icon; a monochrome screen gets the two-colour image.
   static QIcon ApplicationIcon(int screenDepth);
 
-  static QString DivisionByZeroText();
-  static QString OverflowText();
-  // The item of the result's context menu that copies it.
-  static QString CopyText();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

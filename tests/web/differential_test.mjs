@@ -45,8 +45,16 @@ function randomText() {
   return text;
 }
 
+// Every option of the form, as many as the module has.
+const wasi = new WASI({ version: "preview1", args: [], env: {} });
+const module = new WebAssembly.Module(readFileSync(wasmPath));
+const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi.wasiImport });
+wasi.initialize(instance);
+const form = instance.exports;
+const optionCount = form.vesk_option_count();
+
 const cases = [];
-for (let i = 0; i < count; ++i) cases.push({ option: 1 + Math.floor(random() * 4), text: randomText() });
+for (let i = 0; i < count; ++i) cases.push({ option: 1 + Math.floor(random() * optionCount), text: randomText() });
 
 const encoder = new TextEncoder();
 const input = cases
@@ -56,14 +64,9 @@ const native = spawnSync(referenceProgram, { input: input + "\n", maxBuffer: 1 <
 if (native.status !== 0) throw new Error(`reference program failed: ${native.stderr}`);
 const nativeLines = native.stdout.toString("utf8").split("\n");
 
-const wasi = new WASI({ version: "preview1", args: [], env: {} });
-const module = new WebAssembly.Module(readFileSync(wasmPath));
-const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi.wasiImport });
-wasi.initialize(instance);
-const form = instance.exports;
 const memory = () => new Uint8Array(form.memory.buffer);
+const utf8 = (at, length) => new TextDecoder().decode(memory().slice(at, at + length));
 form.vesk_load();
-const kFailures = { 1: "! division-by-zero", 2: "! overflow" };
 
 let differences = 0;
 cases.forEach(({ option, text }, i) => {
@@ -71,12 +74,9 @@ cases.forEach(({ option, text }, i) => {
   memory().set(bytes, form.vesk_reserve_text(bytes.length));
   form.vesk_select_option(option);
   form.vesk_set_field_text(option);
-  const failure = form.vesk_compute();
-  let wasmLine = kFailures[failure];
-  if (failure === 0) {
-    const at = form.vesk_result_text();
-    wasmLine = "= " + new TextDecoder().decode(memory().slice(at, at + form.vesk_result_length()));
-  }
+  const wasmLine = form.vesk_compute() === 0
+    ? "= " + utf8(form.vesk_result_text(), form.vesk_result_length())
+    : "! " + utf8(form.vesk_failure_message(), form.vesk_failure_message_length());
   if (wasmLine !== nativeLines[i]) {
     if (++differences <= 10) {
       console.log(`option ${option}, text ${JSON.stringify(text)}: native "${nativeLines[i]}", wasm "${wasmLine}"`);

@@ -3,10 +3,11 @@
 # The program's command line, with no display at all: --help and --version
 # answer on standard output, mistakes are refused with status 2, and Qt's own
 # options are passed over here and still reach Qt.
-# Usage: command_line_test.sh PATH_TO_VESK VERSION
+# Usage: command_line_test.sh PATH_TO_VESK VERSION FACE_JSON
 set -uo pipefail
 vesk=$1
 version=$2
+face_json=$3
 # Opening a display before answering would now fail.
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
@@ -32,6 +33,12 @@ for help in --help -h; do
   [[ "$out" == "Usage: vesk [OPTION]..."* ]] || fail "$help: no usage line: $out"
   grep -q -- "--version" <<<"$out" || fail "$help: --version is not described"
   [ -z "$err" ] || fail "$help: wrote to stderr: $err"
+  # Every option of the window is named, by its function and caption.
+  while read -r words caption; do
+    grep -qF -- "$words ($caption)" <<<"$out" || fail "$help: does not name $words ($caption): $out"
+  done < <(python3 -c 'import json, sys
+for option in json.load(open(sys.argv[1]))["options"]:
+    print(option["inWords"], option["caption"])' "$face_json")
 done
 
 run --version

@@ -6,7 +6,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include "form/face.h"
 #include "form1_test_support.h"
+#include "window/face_text.h"
 
 using namespace vesk;
 using namespace vesk::test;
@@ -36,14 +38,6 @@ bool ShowActive(Form1& form) {
   return QTest::qWaitForWindowActive(&form);
 }
 
-QMenu* OpenResultMenu(Form1& form) {
-  QLabel* label = Label5(form);
-  const QPoint inside(10, label->height() / 2);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
-  QApplication::sendEvent(label, &event);
-  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
-
 }  // namespace
 
 class Form1CopyTest : public QObject {
@@ -61,9 +55,10 @@ class Form1CopyTest : public QObject {
     QVERIFY(menu != nullptr);
     QCOMPARE(menu->actions().size(), 1);
     QAction* copy = menu->actions().first();
-    QCOMPARE(copy->text(), QStringLiteral("&Kopiuj"));
+    const QString item = FaceText(face::kCopy);
+    QCOMPARE(copy->text(), QLatin1Char('&') + item);
     QVERIFY(copy->isEnabled());
-    QTest::keyClick(menu, Qt::Key_K);  // its mnemonic
+    QTest::keyClick(menu, item.at(0).toLower().toLatin1());  // its mnemonic
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     QCOMPARE(Clipboard(), kLongest);
   }

@@ -28,20 +28,51 @@ class Form1FaceTest : public QObject {
   }
 
   void texts() {
-    Form1 form;
+    QList<RecordedMessage> messages;
+    Form1 form(Recorder(messages));
     QCOMPARE(form.windowTitle(), face_["caption"].toString());
     const QJsonArray options = face_["options"].toArray();
     QCOMPARE(options.size(), CalculatorForm::kOptionCount);
     for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
-      const QString caption = options[k - 1].toString();
+      const QString caption = options[k - 1].toObject()["caption"].toString();
       QCOMPARE(Option(form, k)->text(), caption);
       QCOMPARE(Field(form, k)->accessibleName(), face_["fieldName"].toString().arg(caption));
     }
     QCOMPARE(Command1(form)->text(), face_["compute"].toString());
     QCOMPARE(Label6(form)->text(), face_["heading"].toString());
-    QCOMPARE(Form1::CopyText(), QLatin1Char('&') + face_["copy"].toString());
-    QCOMPARE(Form1::DivisionByZeroText(), face_["divisionByZero"].toString());
-    QCOMPARE(Form1::OverflowText(), face_["overflow"].toString());
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Click(Command1(form));
+    QMenu* menu = OpenResultMenu(form);
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->actions().first()->text(), QLatin1Char('&') + face_["copy"].toString());
+    menu->close();
+
+    // The failure messages, as the window shows them.
+    Click(Option(form, 4));
+    Click(Command1(form));
+    Click(Option(form, 1));
+    Type(Field(form, 1), QStringLiteral("1E309"));
+    Click(Command1(form));
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0].text, face_["divisionByZero"].toString());
+    QCOMPARE(messages[1].text, face_["overflow"].toString());
+  }
+
+  // Each option computes the function of its rank in the core's enumeration:
+  // 30 degrees gives the sine, the cosine, the tangent and the cotangent.
+  void optionsComputeTheirFunctions() {
+    const QJsonArray options = face_["options"].toArray();
+    const QStringList expected{"0.5", "0.87", "0.58", "1.73"};
+    QCOMPARE(options.size(), expected.size());
+    for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
+      Form1 form;
+      Click(Option(form, k));
+      Type(Field(form, k), QStringLiteral("30"));
+      Click(Command1(form));
+      QCOMPARE(Label5(form)->text(), QString(expected[k - 1]).replace('.', ','));
+    }
   }
 
   // The longest result reaches no further than the margin and takes a size

@@ -2,8 +2,11 @@
 // Finds Form1's controls by their object names, the way a user meets them.
 #pragma once
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
@@ -69,9 +72,18 @@ inline void Click(QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(8, widget->height() / 2));
 }
 
+// Opens the result's context menu as a right click does; the menu, or null.
+inline QMenu* OpenResultMenu(Form1& form) {
+  QLabel* label = Label5(form);
+  const QPoint inside(10, label->height() / 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
+  QApplication::sendEvent(label, &event);
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
 inline QList<int> EnabledFields(const Form1& form) {
   QList<int> enabled;
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     if (Field(form, k)->isEnabled()) {
       enabled.append(k);
     }
@@ -81,7 +93,7 @@ inline QList<int> EnabledFields(const Form1& form) {
 
 inline QList<int> CheckedOptions(const Form1& form) {
   QList<int> checked;
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     if (Option(form, k)->isChecked()) {
       checked.append(k);
     }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Evaluates angle texts as the desktop window does: each input line is an
 // option number and the field's text in hexadecimal UTF-8; each output line
-// is "= result" or "! division-by-zero" / "! overflow". The C locale gives a
+// is "= result" or "! " and the failure's message. The C locale gives a
 // period as the separator, as in the web build.
 #include <iostream>
 #include <string>
 
 #include "form/calculator_form.h"
+#include "form/face.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ int main() {
     form.SelectOption(k);
     form.SetFieldText(k, space == std::string::npos ? "" : FromHex(line.substr(space + 1)));
     if (const auto failure = form.OnComputeClick()) {
-      std::cout << (failure->kind() == vesk::EvaluationError::Kind::DivisionByZero
-                        ? "! division-by-zero\n"
-                        : "! overflow\n");
+      std::cout << "! " << vesk::face::FailureMessage(failure->kind()) << '\n';
     } else {
       std::cout << "= " << form.ResultCaption() << '\n';
     }
