@@ -15,11 +15,36 @@
 #   VESK_FACE_OPTION_COUNT        how many options there are
 #   VESK_FACE_OPTION<k>, VESK_FACE_FUNCTION<k>, VESK_FACE_IN_WORDS<k>
 #                                 option k's caption, function and words (k from 1)
+#   VESK_FACE_OPTION_PLACE<k>, VESK_FACE_FIELD_PLACE<k>
+#                                 option k's button and field in the window, in
+#                                 twips: a list of left, top, width and height
 #   VESK_FACE_OPTIONS_CPP         the options as C++ initializers of face::Option
 #   VESK_FACE_FUNCTIONS_IN_WORDS  "sine (SIN), ... and cotangent (CTG)"
 #   VESK_FACE_RIGHT_MARGIN_TWIPS, VESK_FACE_STEP_POINTS, VESK_FACE_SMALLEST_POINTS
+#   VESK_FACE_TWIPS_PER_PIXEL     the twips of a pixel at 96 dots per inch
+#   VESK_FACE_CLIENT              the window's client area: width and height
+#   VESK_FACE_COMPUTE_PLACE, VESK_FACE_HEADING_PLACE, VESK_FACE_RESULT_PLACE
+#                                 OBLICZ, WYNIK and the result, as the options'
+#   VESK_FACE_HEADING_POINTS, VESK_FACE_RESULT_POINTS   the two labels' sizes
+# Every place is a whole number of pixels: a multiple of the twips of a pixel.
 set(VESK_FACE_FILE ${CMAKE_CURRENT_LIST_DIR}/../src/form/face.json)
 cmake_path(NORMAL_PATH VESK_FACE_FILE)
+
+# vesk_face_place(<variable> <json> <key>...): the place at those keys, as a
+# list of left, top, width and height, each checked to be whole pixels.
+function(vesk_face_place variable json)
+  string(JSON twips_per_pixel GET "${json}" window twipsPerPixel)
+  set(place)
+  foreach(index RANGE 3)
+    string(JSON value GET "${json}" ${ARGN} ${index})
+    math(EXPR remainder "${value} % ${twips_per_pixel}")
+    if(NOT value MATCHES "^[0-9]+$" OR NOT remainder EQUAL 0)
+      message(FATAL_ERROR "${VESK_FACE_FILE}: ${ARGN} holds ${value}, not a multiple of ${twips_per_pixel} twips")
+    endif()
+    list(APPEND place ${value})
+  endforeach()
+  set(${variable} "${place}" PARENT_SCOPE)
+endfunction()
 
 function(vesk_read_face)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VESK_FACE_FILE})
@@ -49,11 +74,18 @@ function(vesk_read_face)
     if(NOT function MATCHES "^[A-Z][A-Za-z]*$")
       message(FATAL_ERROR "${VESK_FACE_FILE}: option ${k}'s function \"${function}\" is no AngleFunction name")
     endif()
+    vesk_face_place(option_place "${json}" options ${index} option)
+    vesk_face_place(field_place "${json}" options ${index} field)
     set(VESK_FACE_OPTION${k} "${caption}" PARENT_SCOPE)
     set(VESK_FACE_FUNCTION${k} "${function}" PARENT_SCOPE)
     set(VESK_FACE_IN_WORDS${k} "${words}" PARENT_SCOPE)
+    set(VESK_FACE_OPTION_PLACE${k} "${option_place}" PARENT_SCOPE)
+    set(VESK_FACE_FIELD_PLACE${k} "${field_place}" PARENT_SCOPE)
     list(APPEND values "${caption}" "${words}")
-    list(APPEND initializers "{AngleFunction::${function}, \"${caption}\", \"${words}\"}")
+    list(JOIN option_place ", " option_place)
+    list(JOIN field_place ", " field_place)
+    list(APPEND initializers "{AngleFunction::${function}, \"${caption}\", \"${words}\", {${option_place}}, \
+{${field_place}}}")
     if(index EQUAL 0)
       set(in_words "${words} (${caption})")
     elseif(index EQUAL last)
@@ -77,5 +109,21 @@ function(vesk_read_face)
   set(VESK_FACE_RIGHT_MARGIN_TWIPS ${margin} PARENT_SCOPE)
   set(VESK_FACE_STEP_POINTS ${step} PARENT_SCOPE)
   set(VESK_FACE_SMALLEST_POINTS ${smallest} PARENT_SCOPE)
+
+  string(JSON twips_per_pixel GET "${json}" window twipsPerPixel)
+  string(JSON client_width GET "${json}" window client 0)
+  string(JSON client_height GET "${json}" window client 1)
+  set(VESK_FACE_TWIPS_PER_PIXEL ${twips_per_pixel} PARENT_SCOPE)
+  set(VESK_FACE_CLIENT ${client_width} ${client_height} PARENT_SCOPE)
+  vesk_face_place(place "${json}" window compute)
+  set(VESK_FACE_COMPUTE_PLACE "${place}" PARENT_SCOPE)
+  vesk_face_place(place "${json}" window heading place)
+  set(VESK_FACE_HEADING_PLACE "${place}" PARENT_SCOPE)
+  vesk_face_place(place "${json}" window result place)
+  set(VESK_FACE_RESULT_PLACE "${place}" PARENT_SCOPE)
+  string(JSON points GET "${json}" window heading points)
+  set(VESK_FACE_HEADING_POINTS ${points} PARENT_SCOPE)
+  string(JSON points GET "${json}" window result points)
+  set(VESK_FACE_RESULT_POINTS ${points} PARENT_SCOPE)
   set(VESK_FACE_JSON "${json}" PARENT_SCOPE)
 endfunction()

@@ -19,7 +19,7 @@ esac
 
 # Building and running the program.
 run_packages=(
-  cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  cmake ninja-build g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # Arial-compatible face for the two large labels
   fonts-liberation
   # the interface face: without it fontconfig's sans-serif falls to Liberation Mono
@@ -57,7 +57,7 @@ test_packages=(
 # Those come per clang version, so the release's own clang is installed first
 # and the rest follows its major version (14 on Debian 12, 19 on Debian 13):
 # wasm-ld from lld, llvm-ar for the link-time-optimized archives.
-web_packages=(cmake make libfast-float-dev clang wasi-libc
+web_packages=(cmake ninja-build make libfast-float-dev clang wasi-libc
   # the page's PNG icons, drawn from the SVG icon
   librsvg2-bin
   # serving it on localhost (tools/serve-web.sh)

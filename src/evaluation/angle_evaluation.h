@@ -101,9 +101,10 @@ Outcome<double> ParseLeadingNumber(std::string_view text);
 // too large to be scaled by 100 is returned unchanged (it is already whole).
 double RoundToHundredths(double value);
 
-// Writes `value` with 15 significant digits, positionally for decimal
-// exponents -4 to 14 and in exponent form (1E+15) otherwise. The decimal
-// separator is the LC_NUMERIC decimal point of the process locale.
+// Writes `value`, which must be finite, with 15 significant digits,
+// positionally for decimal exponents -4 to 14 and in exponent form (1E+15)
+// otherwise. The decimal separator is the LC_NUMERIC decimal point of the
+// process locale. A value that is not finite stops the program.
 std::string FormatResult(double value);
 
 // Parse, convert degrees to radians, apply `function`, round and format.

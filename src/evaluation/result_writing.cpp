@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -14,10 +15,11 @@ namespace vesk {
 
 namespace {
 
+constexpr int kSignificantDigits = 15;
+
 // Writes `value` rounded to 15 significant digits in the form "-d.ddde-XX"
 // (trailing zeros may be left out) and returns the end of the text.
 const char* WriteFifteenDigits(double value, char (&text)[32]) {
-  constexpr int kSignificantDigits = 15;
 #if defined(__wasi__)
   // The web page: the C library's printf rounds exactly too (its locale there
   // is always "C", so the point is a period), while to_chars for doubles would
@@ -45,11 +47,13 @@ const char* WriteFifteenDigits(double value, char (&text)[32]) {
 }  // namespace
 
 std::string FormatResult(double value) {
+  // Every value that reaches here is finite: the evaluation fails before a
+  // value leaves the double range. Anything else is a caller's mistake.
   if (!std::isfinite(value)) {
-    return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+    std::fputs("vesk: FormatResult of a value that is not finite\n", stderr);
+    std::abort();
   }
 
-  constexpr int kSignificantDigits = 15;
   char scientific[32];  // "-d.dddddddddddddddde-308"
   const char* const writtenEnd = WriteFifteenDigits(value, scientific);
   const char* cursor = scientific;

@@ -5,7 +5,6 @@
 // face.js, made from the same file as the window's.
 import { face } from "./face.js";
 
-const kTwipsPerPixel = 15;
 const kPointsPerPixel = 0.75;
 
 // The module's C library writes nowhere (no console, no files): its few WASI
@@ -95,7 +94,7 @@ function fitResult(label) {
   if (!client || label.textContent === "") return;
   const columnLayout =
     getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "column";
-  const margin = columnLayout ? label.offsetLeft : face.longResult.rightMarginTwips / kTwipsPerPixel;
+  const margin = columnLayout ? label.offsetLeft : face.longResult.rightMarginTwips / face.window.twipsPerPixel;
   const room = client.clientWidth - margin - label.offsetLeft;
   const text = document.createRange();
   text.selectNodeContents(label);

@@ -54,32 +54,35 @@ const scenarios = [];
 const scenario = (name, body) => scenarios.push({ name, body });
 
 scenario("first view", async () => {
-  assert.equal(await page.title(), "Vesk SIN COS TG CTG");
-  assert.equal((await page.textContent("h1")).trim(), "Vesk SIN COS TG CTG");
+  assert.equal(await page.title(), face.caption);
+  assert.equal((await page.textContent("h1")).trim(), face.caption);
   assert.equal(await page.isVisible("#copy"), false, "the window copies with Ctrl+C, no button");
   assert.equal(await page.getAttribute("html", "lang"), "pl");
   assert.equal(await page.getAttribute('link[rel="icon"]', "href"), "icon.svg");
   assert.equal(await checkedOption(), "1");
   assert.deepEqual(await enabledFields(), [true, false, false, false]);
   assert.equal(await focusedId(), "text1");
-  assert.equal(await page.textContent("#label6"), "WYNIK");
+  assert.equal(await page.textContent("#label6"), face.heading);
   assert.equal(await result(), "");
-  // Places and sizes of the window, in pixels (twips / 15).
-  const boxes = await page.evaluate(() => {
+  // Every control at its place in the window's table (twips over twips per pixel).
+  const ids = face.options.flatMap((_, i) => [`option${i + 1}`, `text${i + 1}`]).concat("command1", "label6");
+  const boxes = await page.evaluate((ids) => {
     const client = document.querySelector(".client").getBoundingClientRect();
     const box = (id) => {
       const r = document.getElementById(id).getBoundingClientRect();
       return [r.left - client.left, r.top - client.top, r.width, r.height].map(Math.round);
     };
     return { client: [client.width, client.height].map(Math.round),
-             ...Object.fromEntries(["option1", "option4", "text1", "text4", "command1", "label6"]
-                                     .map((id) => [id, box(id)])),
+             ...Object.fromEntries(ids.map((id) => [id, box(id)])),
              label5: box("label5").slice(0, 2) };
-  });
+  }, ids);
+  const pixels = (place) => place.map((twips) => twips / face.window.twipsPerPixel);
   assert.deepEqual(boxes, {
-    client: [515, 303], option1: [56, 56, 65, 17], option4: [56, 128, 57, 17],
-    text1: [128, 56, 41, 19], text4: [128, 128, 41, 19], command1: [80, 184, 161, 49],
-    label6: [328, 72, 89, 49], label5: [312, 136],
+    client: pixels(face.window.client),
+    ...Object.fromEntries(face.options.flatMap((option, i) =>
+      [[`option${i + 1}`, pixels(option.option)], [`text${i + 1}`, pixels(option.field)]])),
+    command1: pixels(face.window.compute), label6: pixels(face.window.heading.place),
+    label5: pixels(face.window.result.place).slice(0, 2),
   });
   const fonts = await page.$$eval("#label5, #label6", (labels) =>
     labels.map((label) => [getComputedStyle(label).fontFamily, getComputedStyle(label).fontWeight]));
@@ -87,8 +90,9 @@ scenario("first view", async () => {
     assert.match(family, /^Arial, "Liberation Sans"/);
     assert.equal(weight, "700");
   }
-  assert.equal(await page.getAttribute("#text1", "aria-label"), "Kąt dla SIN w stopniach");
-  assert.equal(await page.getAttribute("#text4", "aria-label"), "Kąt dla CTG w stopniach");
+  for (const [i, option] of face.options.entries()) {
+    assert.equal(await page.getAttribute(`#text${i + 1}`, "aria-label"), face.fieldName.replace("%1", option.caption));
+  }
   assert.equal(await page.getAttribute("#label5", "aria-live"), "polite");
   assert.equal(await page.getAttribute("#label5", "aria-labelledby"), "label6");
   await runAxe("first view");
@@ -170,7 +174,7 @@ for (const [name, option, text, message] of [
     await page.click("#command1");
     const dialog = await failureDialog();
     assert.equal(await dialog.getAttribute("role"), "alertdialog");
-    assert.equal(await page.textContent("#failure-title"), "Vesk SIN COS TG CTG");
+    assert.equal(await page.textContent("#failure-title"), face.caption);
     assert.equal(await page.textContent("#failure-message"), message);
     assert.equal(message, face[name === "overflow" ? "overflow" : "divisionByZero"]);
     assert.equal(await result(), `1${separator}73`, "the result stays as it was");
@@ -223,7 +227,9 @@ const boxesOf = (ids) =>
     const r = document.getElementById(id).getBoundingClientRect();
     return [id, { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }];
   })), ids);
-const kControls = ["option1", "option2", "option3", "option4", "text1", "text2", "text3", "text4", "command1", "copy"];
+const kOptionNumbers = face.options.map((_, i) => i + 1);
+const kControls = [...kOptionNumbers.map((k) => `option${k}`), ...kOptionNumbers.map((k) => `text${k}`),
+                   "command1", "copy"];
 const noHorizontalScroll = () =>
   page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
 
@@ -234,14 +240,14 @@ async function checkOneColumn(what) {
     const { width, height } = boxes[id];
     assert.ok(width >= 44 && height >= 44, `${what}: ${id} is ${width}x${height}, under 44x44`);
   }
-  for (let k = 1; k <= 4; ++k) {
+  for (const k of kOptionNumbers) {
     const option = boxes[`option${k}`];
     const field = boxes[`text${k}`];
     assert.ok(field.top < option.bottom && field.bottom > option.top && field.left >= option.right,
               `${what}: field ${k} beside its option`);
     if (k > 1) assert.ok(option.top >= boxes[`option${k - 1}`].bottom, `${what}: option ${k} under ${k - 1}`);
   }
-  assert.ok(boxes.command1.top >= boxes.text4.bottom, `${what}: OBLICZ under the rows`);
+  assert.ok(boxes.command1.top >= boxes[`text${kOptionNumbers.length}`].bottom, `${what}: OBLICZ under the rows`);
   assert.ok(boxes.label6.top >= boxes.command1.bottom, `${what}: WYNIK under OBLICZ`);
   assert.ok(boxes.label5.top >= boxes.label6.bottom, `${what}: the result under WYNIK`);
 }
@@ -469,11 +475,13 @@ if (language === "pl") {
 let failed = 0;
 try {
   for (const { name, body } of scenarios) {
+    // Each scenario answers for the errors thrown while it ran, and only those.
+    pageErrors.length = 0;
     await resetEmulation();
     await openPage();
     try {
       await body();
-      assert.deepEqual(pageErrors, []);
+      assert.deepEqual(pageErrors, [], "errors thrown in the page");
       console.log(`ok   ${language}: ${name}`);
     } catch (error) {
       ++failed;

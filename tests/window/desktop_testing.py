@@ -4,6 +4,7 @@ bounded waits, X input and the program's window.
 
 The tests are run by path, so this folder is first on their sys.path.
 """
+import json
 import os
 import subprocess
 import sys
@@ -11,7 +12,24 @@ import time
 
 from gi.repository import GLib
 
-CAPTION = "Vesk SIN COS TG CTG"
+# What the window shows, from the one file that both faces are made from.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "form",
+                       "face.json"), encoding="utf-8") as face_file:
+    FACE = json.load(face_file)
+CAPTION = FACE["caption"]
+# The options' captions by their number, from 1.
+OPTION_CAPTIONS = {k: option["caption"] for k, option in enumerate(FACE["options"], start=1)}
+
+
+def option_of(function):
+    """The number of the option that computes `function` ("Ctg", say)."""
+    return next(k for k, option in enumerate(FACE["options"], start=1)
+                if option["function"] == function)
+
+
+def field_name(k):
+    """Field k's accessible name."""
+    return FACE["fieldName"].replace("%1", OPTION_CAPTIONS[k])
 X11_HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                            "x11-window.sh")
 

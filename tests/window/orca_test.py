@@ -28,7 +28,8 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from desktop_testing import (Failure, close_window, eventually, program_windows, report,  # noqa: E402
+from desktop_testing import (FACE, OPTION_CAPTIONS, Failure, close_window, eventually,  # noqa: E402
+                             field_name, option_of, program_windows, report,
                              xdotool)
 
 
@@ -254,27 +255,32 @@ def run(vesk, heard_on_oblicz, folder):
         program = processes.start("vesk", [vesk], dict(env, LSAN_OPTIONS=lsan))
         window = eventually("the window", lambda: processes.check_running() or program_windows(
             program.pid, env), 30)[0]
-        speech.expect("Kąt dla SIN w stopniach", "the first field as the window opens", 30)
+        compute = FACE["compute"]
+        heard_result = f"{FACE['heading']} 0,5"
+        speech.expect(field_name(1), "the first field as the window opens", 30)
 
         # SIN of 30 degrees; Tab passes over the disabled fields to OBLICZ.
         # Hearing what has the focus is the sign that Orca has handled it.
         xdotool("type", "--delay", "50", "30")
-        speech.press("Tab", "OBLICZ", "OBLICZ on Tab")
-        speech.press("space", "WYNIK 0,5", "the result as it appears")
+        speech.press("Tab", compute, "OBLICZ on Tab")
+        speech.press("space", heard_result, "the result as it appears")
 
         # Away and back: landing on OBLICZ tells the current result.
-        speech.press("shift+Tab", "Kąt dla SIN w stopniach", "the first field on Shift+Tab")
+        speech.press("shift+Tab", field_name(1), "the first field on Shift+Tab")
         before_tab = speech.set_mark()
-        speech.press("Tab", "OBLICZ", "OBLICZ on Tab")
+        speech.press("Tab", compute, "OBLICZ on Tab")
         if heard_on_oblicz:
             speech.mark = before_tab  # the result may come in the button's own line
-            speech.expect("WYNIK 0,5", "the result on landing on OBLICZ", 5)
+            speech.expect(heard_result, "the result on landing on OBLICZ", 5)
 
-        # The failure message is heard as its text.
-        speech.press("Tab Up", "CTG", "CTG selected")  # the option group, then CTG
-        speech.press("Tab", "Kąt dla CTG w stopniach", "the CTG field")
-        speech.press("Tab", "OBLICZ", "OBLICZ on Tab")
-        speech.press("space", "Dzielenie przez zero.", "the failure message")
+        # The failure message is heard as its text. Tab enters the option group
+        # at SIN; Up wraps round to the cotangent's option.
+        ctg = option_of("Ctg")
+        ups = " ".join(["Up"] * ((1 - ctg) % len(OPTION_CAPTIONS)))
+        speech.press(f"Tab {ups}", OPTION_CAPTIONS[ctg], "CTG selected")
+        speech.press("Tab", field_name(ctg), "the CTG field")
+        speech.press("Tab", compute, "OBLICZ on Tab")
+        speech.press("space", FACE["divisionByZero"], "the failure message")
         xdotool("key", "Return")
         # The message bears the window's caption too: once Return has closed
         # it, the window is the only one left.
