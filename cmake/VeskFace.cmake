@@ -7,7 +7,8 @@
 # vesk_read_face() sets, in the caller's scope:
 #   VESK_FACE_JSON                the file's text
 #   VESK_FACE_<KEY>               each text (CAPTION, OPTION_GROUP, FIELD_NAME,
-#                                 COMPUTE, HEADING, COPY, DIVISION_BY_ZERO, OVERFLOW)
+#                                 COMPUTE, HEADING, COPY, DIVISION_BY_ZERO, OVERFLOW,
+#                                 and the page's DESCRIPTION, START_FAILED, NEEDS_JAVASCRIPT)
 #   VESK_FACE_OPTION1..4          the option captions
 #   VESK_FACE_RIGHT_MARGIN_TWIPS, VESK_FACE_STEP_POINTS, VESK_FACE_SMALLEST_POINTS
 set(VESK_FACE_FILE ${CMAKE_CURRENT_LIST_DIR}/../src/form/face.json)
@@ -17,7 +18,8 @@ function(vesk_read_face)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VESK_FACE_FILE})
   file(READ ${VESK_FACE_FILE} json)
   set(texts caption CAPTION optionGroup OPTION_GROUP fieldName FIELD_NAME compute COMPUTE
-            heading HEADING copy COPY divisionByZero DIVISION_BY_ZERO overflow OVERFLOW)
+            heading HEADING copy COPY divisionByZero DIVISION_BY_ZERO overflow OVERFLOW
+            description DESCRIPTION startFailed START_FAILED needsJavaScript NEEDS_JAVASCRIPT)
   set(values)
   while(texts)
     list(POP_FRONT texts key name)

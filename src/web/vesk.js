@@ -28,6 +28,7 @@ async function compileModule(response) {
 }
 
 export async function loadForm(wasmResponse) {
+  if (!wasmResponse.ok) throw new Error(`${wasmResponse.url}: ${wasmResponse.status}`);
   const module = await compileModule(wasmResponse);
   for (const wanted of WebAssembly.Module.imports(module)) {
     if (wanted.module !== "wasi_snapshot_preview1" || !(wanted.name in wasiImports)) {
@@ -140,7 +141,11 @@ async function registerServiceWorker() {
   try {
     const container = navigator.serviceWorker;
     if (!container) return;
+    const hadWorker = Boolean(container.controller);
     const registration = await container.register("sw.js");
+    // The browser looks for a new build only seconds after a load; looking
+    // now lets the next load run a build published meanwhile.
+    if (hadWorker) registration.update().catch(() => {});
     // A new build's worker waits until it has every file of that build; this
     // page is fully loaded, so it can take over now without mixing builds.
     const activate = (worker) => worker?.postMessage("activate");
@@ -215,4 +220,11 @@ async function start() {
   registerServiceWorker();
 }
 
-if (typeof document !== "undefined") start();
+// A start that fails (no module, a corrupt one, no WebAssembly) is shown by
+// start.js, which also watches for a start that never comes.
+function reportStartFailure(error) {
+  console.error(error);
+  document.dispatchEvent(new Event("vesk-start-failed"));
+}
+
+if (typeof document !== "undefined") start().catch(reportStartFailure);
