@@ -141,11 +141,7 @@ async function registerServiceWorker() {
   try {
     const container = navigator.serviceWorker;
     if (!container) return;
-    const hadWorker = Boolean(container.controller);
     const registration = await container.register("sw.js");
-    // The browser looks for a new build only seconds after a load; looking
-    // now lets the next load run a build published meanwhile.
-    if (hadWorker) registration.update().catch(() => {});
     // A new build's worker waits until it has every file of that build; this
     // page is fully loaded, so it can take over now without mixing builds.
     const activate = (worker) => worker?.postMessage("activate");

@@ -38,7 +38,8 @@ if (typeof WebAssembly === "object") {
 `;
 
 // Publishes stagingDir into outDir (created), marked with `mark` if given.
-// Returns the published folder with what the tests need to know of it.
+// Returns the published folder with what the tests need to know of it, and
+// its mark.
 export function publishBuild(cmake, stagingDir, outDir, { mark } = {}) {
   const staging = mkdtempSync(join(tmpdir(), "vesk-staging-"));
   try {
@@ -53,7 +54,7 @@ export function publishBuild(cmake, stagingDir, outDir, { mark } = {}) {
   } finally {
     rmSync(staging, { recursive: true, force: true });
   }
-  return describeSite(outDir);
+  return { ...describeSite(outDir), mark };
 }
 
 // A published site: its folder, its files, its build (as its worker names
