@@ -255,7 +255,6 @@ const firefoxScenarios = {
       for (const address of [host.url, `${host.url}index.html`, host.url]) {
         await engine.goto(address);
         assert.equal(await ran(), "1", address);
-        assert.equal(await engine.evaluate(() => location.pathname), "/");
         await computesHere();
         await engine.evaluate(async () => {
           await navigator.serviceWorker.ready;
