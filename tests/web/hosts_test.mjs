@@ -273,6 +273,31 @@ const firefoxScenarios = {
       await host.close();
     }
   },
+
+  async "a start that fails says so"() {
+    const wasm = build1.published("vesk.wasm");
+    const cases = [
+      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm)))],
+      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1))],
+      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js"))))],
+    ];
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+    const engine = await openFirefox({ language: "pl-PL", executable: process.env.VESK_FIREFOX });
+    try {
+      for (const [what, dir] of cases) {
+        host.setRoot(dir);
+        await engine.goto(host.url, { ready: false });
+        await waitFor(() => engine.evaluate(() => {
+          const notice = document.getElementById("start-failed");
+          return !notice.hidden && notice.getAttribute("role") === "alert" &&
+                 getComputedStyle(document.querySelector("main")).display === "none" && notice.textContent;
+        }).then((text) => text === face.startFailed), `${what}: the notice`, 12000);
+      }
+    } finally {
+      await engine.close();
+      await host.close();
+    }
+  },
 };
 
 let failed = 0;
