@@ -59,7 +59,8 @@ async function offlineLoads() {
 
 const files = readdirSync(siteDir).filter((name) => statSync(join(siteDir, name)).isFile());
 const siteBytes = files.reduce((sum, name) => sum + statSync(join(siteDir, name)).size, 0);
-const wasmBytes = statSync(join(siteDir, "vesk.wasm")).size;
+// The module under its published name, vesk.<hash>.wasm.
+const wasmBytes = statSync(join(siteDir, files.find((name) => /^vesk\.[0-9a-f]{8}\.wasm$/.test(name)))).size;
 const online = await onlineLoads();
 const offline = await offlineLoads();
 

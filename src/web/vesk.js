@@ -25,6 +25,7 @@ async function compileModule(response) {
 }
 
 export async function loadForm(wasmResponse) {
+  if (!wasmResponse.ok) throw new Error(`${wasmResponse.url}: ${wasmResponse.status}`);
   const module = await compileModule(wasmResponse);
   for (const wanted of WebAssembly.Module.imports(module)) {
     if (wanted.module !== "wasi_snapshot_preview1" || !(wanted.name in wasiImports)) {
@@ -213,4 +214,11 @@ async function start() {
   registerServiceWorker();
 }
 
-if (typeof document !== "undefined") start();
+// A start that fails (no module, a corrupt one, no WebAssembly) is shown by
+// start.js, which also watches for a start that never comes.
+function reportStartFailure(error) {
+  console.error(error);
+  document.dispatchEvent(new Event("vesk-start-failed"));
+}
+
+if (typeof document !== "undefined") start().catch(reportStartFailure);

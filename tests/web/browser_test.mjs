@@ -58,7 +58,15 @@ scenario("first view", async () => {
   assert.equal((await page.textContent("h1")).trim(), face.caption);
   assert.equal(await page.isVisible("#copy"), false, "the window copies with Ctrl+C, no button");
   assert.equal(await page.getAttribute("html", "lang"), "pl");
-  assert.equal(await page.getAttribute('link[rel="icon"]', "href"), "icon.svg");
+  // The tab's icon is the application's own SVG, under whatever name the site gives it.
+  const [iconStatus, iconType, iconText] = await page.evaluate(async () => {
+    const response = await fetch(document.querySelector('link[rel="icon"]').href);
+    return [response.status, response.headers.get("content-type"), await response.text()];
+  });
+  assert.equal(iconStatus, 200);
+  assert.match(iconType, /^image\/svg\+xml\b/);
+  assert.equal(iconText, readFileSync(new URL("../../data/icons/hicolor/scalable/apps/org.vesk.Vesk.svg",
+                                              import.meta.url), "utf8"));
   assert.equal(await checkedOption(), "1");
   assert.deepEqual(await enabledFields(), [true, false, false, false]);
   assert.equal(await focusedId(), "text1");

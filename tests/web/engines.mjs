@@ -78,9 +78,10 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
     // stays false, headless or not): Enter and Space reach a focused button as
     // trusted key events, but their default action, pressing it, never runs.
     keysActivate: false,
-    async goto(url) {
+    // `ready: false` for a page that is not expected to start.
+    async goto(url, { ready = true } = {}) {
       await page.goto(url);
-      await waitUntilReady(engine);
+      if (ready) await waitUntilReady(engine);
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     click: (selector) => page.click(selector),

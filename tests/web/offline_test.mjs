@@ -3,44 +3,36 @@
 // icons, offline use after one visit, a new build taking over on the next
 // online visit without ever mixing two builds, and the page online where no
 // service worker can run.
-// Usage: node offline_test.mjs SITE_DIR CMAKE   (VESK_CHROMIUM: the browser)
+// Usage: node offline_test.mjs STAGING_DIR CMAKE   (VESK_CHROMIUM: the browser)
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { waitFor } from "./engines.mjs";
+import { cacheName, publishBuild } from "./site_builds.mjs";
 import { openSiteInChromium } from "./site_in_chromium.mjs";
 
-const [siteDir, cmake] = process.argv.slice(2);
-assert.ok(siteDir && cmake, "usage: node offline_test.mjs SITE_DIR CMAKE");
-const webSources = fileURLToPath(new URL("../../src/web/", import.meta.url));
+const [stagingDir, cmake] = process.argv.slice(2);
+assert.ok(stagingDir && cmake, "usage: node offline_test.mjs STAGING_DIR CMAKE");
 const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
 
-// Three builds of the site: the one under test; a second one whose script
-// and module differ; and the second caught half-published, its worker and
-// script out but the first build's module still in place.
+// Three builds of the site, published from the build's staging folder: the
+// one under test; a second one whose script and module differ; and the
+// second caught half-published, its page, worker and script out but not yet
+// its module, beside the whole first build.
 const work = mkdtempSync(join(tmpdir(), "vesk-offline-"));
-const build1 = join(work, "build1");
-const build2 = join(work, "build2");
+const build1 = publishBuild(cmake, stagingDir, join(work, "build1"), { mark: "1" });
+const build2 = publishBuild(cmake, stagingDir, join(work, "build2"), { mark: "2" });
 const halfway = join(work, "halfway");
 const nothing = join(work, "nothing");
 mkdirSync(nothing);
-cpSync(siteDir, build1, { recursive: true });
-cpSync(siteDir, build2, { recursive: true });
-appendFileSync(join(build2, "vesk.js"), '\ndocument.documentElement.dataset.build = "2";\n');
-// A custom section ("vesk-test", "2") at the end of the module.
-const name = Buffer.from("vesk-test");
-appendFileSync(join(build2, "vesk.wasm"), Buffer.from([0, name.length + 2, name.length, ...name, 0x32]));
-execFileSync(cmake, [`-DSITE_DIR=${build2}`, `-DTEMPLATE=${join(webSources, "sw.js.in")}`,
-                     "-P", join(webSources, "make-service-worker.cmake")]);
-cpSync(build2, halfway, { recursive: true });
-cpSync(join(build1, "vesk.wasm"), join(halfway, "vesk.wasm"));
-const cacheName = (dir) => readFileSync(join(dir, "sw.js"), "utf8").match(/kCacheName = "([^"]+)"/)[1];
-assert.notEqual(cacheName(build1), cacheName(build2));
+cpSync(build1.dir, halfway, { recursive: true });
+for (const file of build2.files.filter((file) => file !== build2.published("vesk.wasm"))) {
+  cpSync(join(build2.dir, file), join(halfway, file));
+}
+assert.notEqual(build1.build, build2.build);
 
-const site = await openSiteInChromium(build1, { locale: "pl-PL" });
+const site = await openSiteInChromium(build1.dir, { locale: "pl-PL" });
 const { url, server, context, page, pageErrors, cdp } = site;
 
 async function open() {
@@ -52,11 +44,16 @@ async function computes() {
   await page.click("#command1");
   assert.equal(await page.textContent("#label5"), "0,5");
 }
-const build = () => page.evaluate(() => document.documentElement.dataset.build ?? "1");
+// The build that ran, by its script and by its module, which must agree.
+async function build() {
+  const { build: script, wasmBuild: module } = await page.evaluate(() => ({ ...document.documentElement.dataset }));
+  assert.equal(script, module, "the script and the module of one build");
+  return script;
+}
 const cacheNames = () => page.evaluate(() => caches.keys());
 async function setNetwork(online, root) {
   await context.setOffline(!online);
-  server.setRoot(online ? root : nothing);
+  server.setRoot(online ? root.dir ?? root : nothing);
 }
 // Checks for a new worker and waits until it has been installed or thrown
 // away; returns its last state (or "none" where nothing new was found).
@@ -86,6 +83,10 @@ scenario("installable, with its manifest and icons", async () => {
   assert.equal(manifest.name, face.caption);
   assert.equal(manifest.short_name, "Vesk");
   assert.deepEqual([manifest.start_url, manifest.scope], ["./", "./"], "relative: any path serves");
+  // With no id of its own, the app's id is its start URL: each copy of the
+  // site, at its own path, is an app of its own.
+  assert.equal(manifest.id, undefined);
+  assert.equal((await cdp.send("Page.getAppId")).appId, url);
   assert.deepEqual([manifest.display, manifest.lang], ["standalone", "pl"]);
   assert.ok(manifest.theme_color && manifest.background_color);
   const pngs = manifest.icons.filter((icon) => icon.type === "image/png");
@@ -105,7 +106,7 @@ scenario("installable, with its manifest and icons", async () => {
 scenario("offline after one visit", async () => {
   await open();
   await page.evaluate(() => navigator.serviceWorker.ready);
-  assert.deepEqual(await cacheNames(), [cacheName(build1)]);
+  assert.deepEqual(await cacheNames(), [cacheName("/", build1.build)]);
   await setNetwork(false);
   await open();
   await computes();
@@ -116,7 +117,7 @@ scenario("a half-published build is never taken", async () => {
   await open();
   assert.equal(await build(), "1");
   assert.match(await updateSettled(), /^(redundant|none)$/);
-  assert.deepEqual(await cacheNames(), [cacheName(build1)], "the first build stays whole");
+  assert.deepEqual(await cacheNames(), [cacheName("/", build1.build)], "the first build stays whole");
   await setNetwork(false);
   await open();
   assert.equal(await build(), "1");
@@ -127,15 +128,16 @@ scenario("a new build replaces the old one on the next online visit", async () =
   await setNetwork(true, build2);
   await open();
   assert.equal(await build(), "1", "the page runs the build it started with");
-  const wanted = JSON.stringify([cacheName(build2)]);
+  const wanted = JSON.stringify([cacheName("/", build2.build)]);
   await waitFor(async () => JSON.stringify(await cacheNames()) === wanted, "the new build's cache alone");
   for (const online of [true, false]) {
     await setNetwork(online, build2);
     await open();
     assert.equal(await build(), "2", online ? "online" : "offline");
-    const cachedWasm = await page.evaluate(async () =>
-      (await (await caches.match("vesk.wasm")).arrayBuffer()).byteLength);
-    assert.equal(cachedWasm, readFileSync(join(build2, "vesk.wasm")).length);
+    const wasm = build2.published("vesk.wasm");
+    const cachedWasm = await page.evaluate(async (name) =>
+      (await (await caches.match(name)).arrayBuffer()).byteLength, wasm);
+    assert.equal(cachedWasm, readFileSync(join(build2.dir, wasm)).length);
     await computes();
   }
 });
@@ -158,7 +160,7 @@ try {
 
 // Where no service worker can run, the page works online as before: a plain
 // HTTP host other than localhost, and a browser whose storage is blocked.
-const plain = await openSiteInChromium(build1, {
+const plain = await openSiteInChromium(build1.dir, {
   locale: "pl-PL", args: ["--host-resolver-rules=MAP vesk.test 127.0.0.1"] });
 try {
   const insecure = plain.url.replace("127.0.0.1", "vesk.test");

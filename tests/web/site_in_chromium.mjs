@@ -13,9 +13,11 @@ import { serveSite } from "./site_server.mjs";
 // URL, the server (its CSP reports, setRoot), the browser context, its first
 // tab with the errors thrown there and a DevTools session on it, and close().
 // `args` are more Chromium switches; `blockServiceWorkers` keeps every load
-// on the network.
-export async function openSiteInChromium(siteDir, { locale, args = [], blockServiceWorkers = false } = {}) {
-  const server = await serveSite(siteDir);
+// on the network; `javaScriptEnabled: false` turns scripts off; `server`, a
+// server already serving the site (host_simulator.mjs), stands for siteDir.
+export async function openSiteInChromium(siteDir, { locale, args = [], blockServiceWorkers = false,
+                                                    javaScriptEnabled = true, server: given } = {}) {
+  const server = given ?? (await serveSite(siteDir));
   const profile = mkdtempSync(join(tmpdir(), "vesk-chromium-"));
   const switches = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -26,6 +28,7 @@ export async function openSiteInChromium(siteDir, { locale, args = [], blockServ
     headless: true,
     ...(locale ? { locale } : {}),
     ...(blockServiceWorkers ? { serviceWorkers: "block" } : {}),
+    javaScriptEnabled,
     args: switches,
   });
   const page = context.pages()[0] ?? (await context.newPage());

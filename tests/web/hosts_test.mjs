@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: MIT
+// The page on the hosts it meets (host_simulator.mjs) and across the builds
+// published there, each scenario in a browser with a profile of its own:
+// a host that redirects /index.html to the folder, online then offline; two
+// copies on one origin, each its own app with its own offline files; a new
+// build running by the next load; a host caught half-way through an upload;
+// a start that fails, said in words; the page without JavaScript. Which
+// build ran is read from the page, from its script and from its module
+// (site_builds.mjs), never from file names.
+// Usage: node hosts_test.mjs chromium|firefox STAGING_DIR CMAKE
+//   (VESK_CHROMIUM, VESK_FIREFOX: the browsers)
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { openFirefox, waitFor } from "./engines.mjs";
+import { simulateHost } from "./host_simulator.mjs";
+import { cacheName, publishBuild } from "./site_builds.mjs";
+import { openSiteInChromium } from "./site_in_chromium.mjs";
+
+const [engineName, stagingDir, cmake] = process.argv.slice(2);
+assert.ok(["chromium", "firefox"].includes(engineName) && stagingDir && cmake,
+          "usage: node hosts_test.mjs chromium|firefox STAGING_DIR CMAKE");
+const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
+
+const work = mkdtempSync(join(tmpdir(), "vesk-hosts-"));
+const builds = ["1", "2", "3"].map((mark) => publishBuild(cmake, stagingDir, join(work, `build${mark}`), { mark }));
+const [build1, build2, build3] = builds;
+// A copy of build `from` changed by `change(dir)`, as a host may hold it.
+let variants = 0;
+function variant(from, change) {
+  const dir = join(work, `variant${++variants}`);
+  cpSync(from.dir, dir, { recursive: true });
+  change(dir);
+  return dir;
+}
+const kYear = 365 * 24 * 3600;
+
+// ---- Chromium -------------------------------------------------------------------
+
+// The build the page runs: its script's mark and its module's mark, which must be one.
+async function ranBuild(page) {
+  const { build, wasmBuild } = await page.evaluate(() => ({ ...document.documentElement.dataset }));
+  assert.equal(build, wasmBuild, "the script and the module of one build");
+  return build;
+}
+async function load(page, url) {
+  await page.goto(url);
+  await page.waitForSelector("html[data-ready=true]");
+  return ranBuild(page);
+}
+async function computes(page) {
+  await page.fill("#text1", "30");
+  await page.click("#command1");
+  assert.equal(await page.textContent("#label5"), "0,5");
+}
+const workerReady = (page) => page.evaluate(async () => {
+  await navigator.serviceWorker.ready;
+  return true;
+});
+const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sort());
+
+// The failure notice: shown, announced (an alert), with the form gone.
+async function saysStartFailed(page) {
+  const alert = page.getByRole("alert");
+  await alert.waitFor({ state: "visible", timeout: 12000 });
+  await waitFor(async () => (await alert.textContent()) === face.startFailed, "the notice's text");
+  assert.equal(await page.isVisible("main"), false, "no form that does nothing");
+  assert.equal(await page.getAttribute("html", "data-ready"), null);
+}
+
+// Runs body(site) in a Chromium with a fresh profile on the given host.
+async function inChromium(host, body, options = {}) {
+  const site = await openSiteInChromium(null, { locale: "pl-PL", server: host, ...options });
+  try {
+    await body(site);
+    assert.deepEqual(site.pageErrors, []);
+    assert.deepEqual(host.cspReports, [], "Content-Security-Policy violations");
+  } finally {
+    await site.close();
+  }
+}
+
+const chromiumScenarios = {
+  async "a host that redirects /index.html to the folder: three loads online, then offline"() {
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }], redirectIndex: true });
+    await inChromium(host, async ({ page, context }) => {
+      for (const address of [host.url, `${host.url}index.html`, host.url]) {
+        assert.equal(await load(page, address), "1", address);
+        await computes(page);
+        await workerReady(page);
+      }
+      await context.setOffline(true);
+      for (const address of [host.url, `${host.url}index.html`, `${host.url}?from=home`]) {
+        assert.equal(await load(page, address), "1", `${address} offline`);
+        await computes(page);
+      }
+    });
+  },
+
+  async "two copies on one origin: each its own app, offline files and updates"() {
+    const a = "/a/vesk/";
+    const b = "/b/vesk/";
+    const host = await simulateHost({ copies: [{ path: a, dir: build1.dir }, { path: b, dir: build2.dir }] });
+    await inChromium(host, async ({ page, context, cdp }) => {
+      const appIds = [];
+      for (const [path, mark] of [[a, "1"], [b, "2"]]) {
+        assert.equal(await load(page, host.urlOf(path)), mark, path);
+        await workerReady(page);
+        const { appId } = await cdp.send("Page.getAppId");
+        assert.equal(appId, host.urlOf(path), "the app's id follows the copy's path");
+        appIds.push(appId);
+      }
+      assert.notEqual(appIds[0], appIds[1]);
+      assert.deepEqual(await cacheNames(page), [cacheName(a, build1.build), cacheName(b, build2.build)]);
+      await context.setOffline(true);
+      for (const [path, mark] of [[a, "1"], [b, "2"]]) {
+        assert.equal(await load(page, host.urlOf(path)), mark, `${path} offline`);
+        await computes(page);
+      }
+      // A new build of one copy: a visit, the next load runs it, and the
+      // other copy's offline files stay.
+      await context.setOffline(false);
+      host.setRoot(build3.dir, a);
+      assert.equal(await load(page, host.urlOf(a)), "1", "the page runs the build it started with");
+      const kept = JSON.stringify([cacheName(a, build3.build), cacheName(b, build2.build)]);
+      await waitFor(async () => JSON.stringify(await cacheNames(page)) === kept,
+                    "the new build kept in place of the old, the other copy's untouched");
+      await context.setOffline(true);
+      assert.equal(await load(page, host.urlOf(a)), "3");
+      assert.equal(await load(page, host.urlOf(b)), "2");
+      await computes(page);
+    });
+  },
+
+  async "a host that caches every file for a year: a new build runs from the next load on"() {
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }], maxAgeSeconds: kYear });
+    await inChromium(host, async ({ page }) => {
+      assert.equal(await load(page, host.url), "1");
+      await workerReady(page);
+      assert.equal(await load(page, host.url), "1");
+      for (const next of [build2, build3]) {
+        const before = await ranBuild(page);
+        host.setRoot(next.dir);
+        const visit = Date.now();
+        assert.equal(await load(page, host.url), before, "the visit runs the build it started with");
+        await waitFor(async () => (await cacheNames(page)).join() === cacheName("/", next.build),
+                      "the new build kept, the old one gone");
+        // How soon a visit takes a new build is the page benchmark's to judge;
+        // the figure is shown here for the record.
+        console.log(`     build ${next.mark} taken ${Date.now() - visit} ms after the visit began`);
+        assert.equal(await load(page, host.url), next.mark, "the next load");
+        await computes(page);
+      }
+    });
+    // Where no worker runs, the browser's HTTP cache alone: a reload after
+    // publishing runs one build, old or new, never a mix.
+    const plain = await simulateHost({ copies: [{ path: "/", dir: build1.dir }], maxAgeSeconds: kYear });
+    await inChromium(plain, async ({ page }) => {
+      assert.equal(await load(page, plain.url), "1");
+      plain.setRoot(build2.dir);
+      await page.reload();
+      await page.waitForSelector("html[data-ready=true]");
+      assert.match(await ranBuild(page), /^[12]$/);
+      assert.match(await load(page, plain.url), /^[12]$/);
+    }, { blockServiceWorkers: true });
+  },
+
+  async "a first visit during an upload: one build whole, or the failure notice"() {
+    // Build 2 going up over build 1: its page, worker and script already
+    // there, its module not yet.
+    const newPageFirst = variant(build1, (dir) => {
+      for (const file of build2.files.filter((name) => name !== build2.published("vesk.wasm"))) {
+        cpSync(join(build2.dir, file), join(dir, file));
+      }
+    });
+    const host = await simulateHost({ copies: [{ path: "/", dir: newPageFirst }] });
+    await inChromium(host, async ({ page }) => {
+      await page.goto(host.url);
+      await saysStartFailed(page);
+      assert.equal(await page.getAttribute("html", "data-wasm-build"), null, "no module ran");
+    });
+    // Every new file there but the page and the worker: the old build, whole.
+    const newPageLast = variant(build1, (dir) => {
+      for (const file of build2.files.filter((name) => !["index.html", "sw.js"].includes(name))) {
+        cpSync(join(build2.dir, file), join(dir, file));
+      }
+    });
+    const last = await simulateHost({ copies: [{ path: "/", dir: newPageLast }] });
+    await inChromium(last, async ({ page }) => {
+      assert.equal(await load(page, last.url), "1");
+      await computes(page);
+    });
+  },
+
+  async "a start that fails says so"() {
+    const wasm = build1.published("vesk.wasm");
+    const cases = [
+      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm)))],
+      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1))],
+      ["the module replaced by a page", variant(build1, (dir) => writeFileSync(join(dir, wasm), "<!DOCTYPE html><p>Not found"))],
+      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js"))))],
+      ["the texts' module missing", variant(build1, (dir) => rmSync(join(dir, build1.published("face.js"))))],
+      ["no WebAssembly", build1.dir, () => delete globalThis.WebAssembly],
+      ["the script never arriving", build1.dir, null, /vesk\.[0-9a-f]{8}\.js$/],
+    ];
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+    await inChromium(host, async ({ context }) => {
+      for (const [what, dir, initScript, stalled] of cases) {
+        host.setRoot(dir);
+        const page = await context.newPage();
+        if (initScript) await page.addInitScript(initScript);
+        if (stalled) await page.route(stalled, () => {});  // never answered
+        try {
+          await page.goto(host.url, { waitUntil: "commit" });
+          await saysStartFailed(page);
+        } catch (error) {
+          error.message = `${what}: ${error.message}`;
+          throw error;
+        } finally {
+          await page.close();
+        }
+      }
+    }, { blockServiceWorkers: true });
+  },
+
+  async "without JavaScript, the page says it needs it"() {
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+    await inChromium(host, async ({ page }) => {
+      await page.goto(host.url);
+      assert.equal((await page.textContent("noscript p")).trim(), face.needsJavaScript);
+      assert.equal(await page.isVisible("noscript p"), true);
+      assert.equal(await page.isVisible("main"), false, "no form that does nothing");
+    }, { javaScriptEnabled: false });
+  },
+};
+
+// ---- Firefox --------------------------------------------------------------------
+
+const firefoxScenarios = {
+  async "a host that redirects /index.html to the folder: three loads online, then offline"() {
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }], redirectIndex: true });
+    const engine = await openFirefox({ language: "pl-PL", executable: process.env.VESK_FIREFOX });
+    const ran = () => engine.evaluate(() => {
+      const { build, wasmBuild } = document.documentElement.dataset;
+      return build === wasmBuild ? build : `script ${build}, module ${wasmBuild}`;
+    });
+    const computesHere = async () => {
+      await engine.fill("#text1", "30");
+      await engine.click("#command1");
+      await waitFor(async () => (await engine.evaluate(() => document.getElementById("label5").textContent)) === "0,5",
+                    "0,5 under WYNIK");
+    };
+    try {
+      for (const address of [host.url, `${host.url}index.html`, host.url]) {
+        await engine.goto(address);
+        assert.equal(await ran(), "1", address);
+        await computesHere();
+        await engine.evaluate(async () => {
+          await navigator.serviceWorker.ready;
+        });
+      }
+      host.setDown(true);  // a stopped server: Firefox has no offline switch here
+      for (const address of [host.url, `${host.url}index.html`, `${host.url}?from=home`]) {
+        await engine.goto(address);
+        assert.equal(await ran(), "1", `${address} with the server down`);
+        await computesHere();
+      }
+      assert.deepEqual(await engine.pageErrors(), []);
+      assert.deepEqual(host.cspReports, [], "Content-Security-Policy violations");
+    } finally {
+      await engine.close();
+      await host.close();
+    }
+  },
+
+  async "a start that fails says so"() {
+    const wasm = build1.published("vesk.wasm");
+    const cases = [
+      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm)))],
+      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1))],
+      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js"))))],
+    ];
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+    const engine = await openFirefox({ language: "pl-PL", executable: process.env.VESK_FIREFOX });
+    try {
+      for (const [what, dir] of cases) {
+        host.setRoot(dir);
+        await engine.goto(host.url, { ready: false });
+        await waitFor(() => engine.evaluate(() => {
+          const notice = document.getElementById("start-failed");
+          return !notice.hidden && notice.getAttribute("role") === "alert" &&
+                 getComputedStyle(document.querySelector("main")).display === "none" && notice.textContent;
+        }).then((text) => text === face.startFailed), `${what}: the notice`, 12000);
+      }
+    } finally {
+      await engine.close();
+      await host.close();
+    }
+  },
+};
+
+let failed = 0;
+const scenarios = Object.entries(engineName === "chromium" ? chromiumScenarios : firefoxScenarios);
+try {
+  for (const [name, body] of scenarios) {
+    try {
+      await body();
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAIL ${name}\n${error.stack}`);
+    }
+  }
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(`${scenarios.length - failed} of ${scenarios.length} scenarios passed`);
+process.exit(failed === 0 ? 0 : 1);
