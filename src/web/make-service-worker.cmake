@@ -11,6 +11,7 @@ endforeach()
 
 file(GLOB names RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
 list(REMOVE_ITEM names sw.js)
+list(FILTER names EXCLUDE REGEX "\\.gz$")  # gzipped copies, sent in their files' stead
 list(SORT names)
 set(entries)
 set(fingerprint)
