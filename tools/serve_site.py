@@ -13,6 +13,10 @@ Text files and the wasm go out gzipped to a browser that accepts it, from the
 precompressed copy NAME.gz beside NAME when that copy holds NAME's bytes,
 else compressed here. A NAME.gz is that encoding of NAME, not a file of the
 site: asked for by its own name, it is 404.
+
+Every file is asked again on each use (Cache-Control: no-cache), and each
+response carries an ETag made from its bytes, so that a browser that holds
+the current version gets 304 and no body, as from a static host.
 """
 import argparse
 import gzip
@@ -63,6 +67,11 @@ def accepts_gzip(header):
     return gzip_weight > 0 and gzip_weight >= identity_weight
 
 
+def matching_tags(header):
+    """The entity tags of an If-None-Match header, compared weakly as it asks."""
+    return {tag.strip().removeprefix("W/") for tag in (header or "").split(",")}
+
+
 class GzipCopies:
     """The gzipped bytes of each file, kept per content: compressing is done
     once for each version of a file, and a copy on disk that holds another
@@ -93,6 +102,7 @@ class GzipCopies:
 class SiteHandler(http.server.BaseHTTPRequestHandler):
     site = "."
     gzip_copies = GzipCopies()
+    protocol_version = "HTTP/1.1"
     server_version = "vesk-serve"
     sys_version = ""
 
@@ -127,16 +137,24 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
             copy = self.read(name + COPY_SUFFIX) if name + COPY_SUFFIX in files else None
             body = self.gzip_copies.encode(body, copy)
             encoding = "gzip"
-        self.send_response(200)
+        # One tag for each representation: the gzipped bytes have their own.
+        tag = '"%s%s"' % (hashlib.sha256(body).hexdigest()[:32], "-" + encoding if encoding else "")
+        asked = matching_tags(self.headers.get("If-None-Match"))
+        unchanged = tag in asked or "*" in asked
+        self.send_response(304 if unchanged else 200)
+        self.send_header("ETag", tag)
+        if compressible:
+            self.send_header("Vary", "Accept-Encoding")
+        # Always asked again; the page's service worker keeps it offline.
+        self.send_header("Cache-Control", "no-cache")
+        if unchanged:
+            self.end_headers()
+            return
         self.send_header("Content-Type", file_type.get("type", "application/octet-stream"))
         if encoding:
             self.send_header("Content-Encoding", encoding)
-        if compressible:
-            self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("X-Content-Type-Options", "nosniff")
-        # Always asked again; the page's service worker keeps it offline.
-        self.send_header("Cache-Control", "no-cache")
         self.end_headers()
         if send_body:
             self.wfile.write(body)

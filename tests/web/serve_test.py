@@ -54,12 +54,14 @@ class ServeTest(unittest.TestCase):
         cls.server.stdout.close()
         cls.folder.cleanup()
 
-    def request(self, path, method="GET", accept_encoding=None):
+    def request(self, path, method="GET", accept_encoding=None, if_none_match=None):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         # A raw path: the request line goes out exactly as written.
         connection.putrequest(method, path, skip_accept_encoding=True)
         if accept_encoding is not None:
             connection.putheader("Accept-Encoding", accept_encoding)
+        if if_none_match is not None:
+            connection.putheader("If-None-Match", if_none_match)
         connection.endheaders()
         response = connection.getresponse()
         body = response.read()
@@ -143,6 +145,25 @@ class ServeTest(unittest.TestCase):
         response, body = self.request("/icon-192.png", accept_encoding="gzip")
         self.assertEqual((response.getheader("Content-Encoding"), response.getheader("Vary")), (None, None))
         self.assertEqual(body, self.files["icon-192.png"])
+
+    def test_revalidation(self):
+        # Each representation has its own tag; the current one gets 304 and no body.
+        tags = {}
+        for accept_encoding in ["gzip", "identity"]:
+            response, _ = self.request("/vesk.js", accept_encoding=accept_encoding)
+            tags[accept_encoding] = response.getheader("ETag")
+            self.assertEqual(response.getheader("Cache-Control"), "no-cache")
+        self.assertNotEqual(tags["gzip"], tags["identity"])
+        for accept_encoding, if_none_match, status in [
+                ("gzip", tags["gzip"], 304), ("identity", tags["identity"], 304),
+                ("gzip", "W/" + tags["gzip"], 304), ("gzip", '"other", ' + tags["gzip"], 304),
+                ("gzip", tags["identity"], 200), ("identity", tags["gzip"], 200), ("gzip", '"other"', 200)]:
+            with self.subTest(accept_encoding=accept_encoding, if_none_match=if_none_match):
+                response, body = self.request("/vesk.js", accept_encoding=accept_encoding,
+                                              if_none_match=if_none_match)
+                self.assertEqual(response.status, status)
+                self.assertEqual(response.getheader("ETag"), tags[accept_encoding])
+                self.assertEqual(len(body), 0 if status == 304 else int(response.getheader("Content-Length")))
 
     def test_only_reading(self):
         response, _ = self.request("/index.html", method="POST")
