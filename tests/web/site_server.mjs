@@ -14,7 +14,7 @@ import { gunzipSync, gzipSync } from "node:zlib";
 
 // The type of each of the site's files and whether it is compressed: the
 // table tools/serve_site.py reads too.
-export const kFileTypes = JSON.parse(readFileSync(new URL("../../src/web/file-types.json", import.meta.url)));
+const kFileTypes = JSON.parse(readFileSync(new URL("../../src/web/file-types.json", import.meta.url)));
 // NAME.gz beside NAME is NAME gzipped, not a file of the site.
 const kCopySuffix = ".gz";
 const kReportPath = "/csp-report";
