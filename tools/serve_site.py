@@ -8,23 +8,31 @@ Only the regular files directly inside SITE_DIR can be had, each by its own
 name ("/" is index.html): a path that names anything else, whether through
 "..", an encoded character or a link, gets 404, so nothing outside the site
 is ever sent. The port may be 0 (any free one); the address is printed.
+
+Text files and the wasm go out gzipped to a browser that accepts it, from the
+precompressed copy NAME.gz beside NAME when that copy holds NAME's bytes,
+else compressed here. A NAME.gz is that encoding of NAME, not a file of the
+site: asked for by its own name, it is 404.
+
+Every file is asked again on each use (Cache-Control: no-cache), and each
+response carries an ETag made from its bytes, so that a browser that holds
+the current version gets 304 and no body, as from a static host.
 """
 import argparse
+import gzip
+import hashlib
 import http.server
+import json
 import os
 import sys
+import threading
 
-# What each of the site's files is; a static host must send the same.
-TYPES = {
-    ".html": "text/html; charset=utf-8",
-    ".css": "text/css; charset=utf-8",
-    ".js": "text/javascript; charset=utf-8",
-    ".wasm": "application/wasm",
-    ".webmanifest": "application/manifest+json",
-    ".json": "application/json",
-    ".svg": "image/svg+xml",
-    ".png": "image/png",
-}
+# What each of the site's files is, and whether it is worth compressing: one
+# table for this script and the tests' server.
+FILE_TYPES_PATH = os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "src", "web", "file-types.json")
+with open(FILE_TYPES_PATH, encoding="utf-8") as types_file:
+    FILE_TYPES = json.load(types_file)
+COPY_SUFFIX = ".gz"
 
 
 def site_files(site):
@@ -33,8 +41,68 @@ def site_files(site):
         return {entry.name for entry in entries if entry.is_file(follow_symlinks=False)}
 
 
+def accepts_gzip(header):
+    """Whether an Accept-Encoding header prefers gzip to no encoding at all.
+
+    Each coding may carry a weight ("gzip;q=0.5"); a coding that is not named
+    takes the weight of "*". No encoding is always acceptable; it wins only
+    where the header weighs it ("identity", or "*") above gzip.
+    """
+    weights = {}
+    for item in (header or "").split(","):
+        coding, *parameters = [part.strip() for part in item.split(";")]
+        if not coding:
+            continue
+        weight = 1.0
+        for parameter in parameters:
+            key, _, value = parameter.partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    weight = min(max(float(value), 0.0), 1.0)
+                except ValueError:
+                    weight = 0.0
+        weights[coding.lower()] = weight
+    gzip_weight = weights.get("gzip", weights.get("x-gzip", weights.get("*", 0.0)))
+    identity_weight = weights.get("identity", weights.get("*", 0.0))
+    return gzip_weight > 0 and gzip_weight >= identity_weight
+
+
+def matching_tags(header):
+    """The entity tags of an If-None-Match header, compared weakly as it asks."""
+    return {tag.strip().removeprefix("W/") for tag in (header or "").split(",")}
+
+
+class GzipCopies:
+    """The gzipped bytes of each file, kept per content: compressing is done
+    once for each version of a file, and a copy on disk that holds another
+    version of the file (a stale one) is never sent."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.by_content = {}
+
+    def encode(self, body, copy):
+        key = (hashlib.sha256(body).digest(), hashlib.sha256(copy).digest() if copy is not None else None)
+        with self.lock:
+            encoded = self.by_content.get(key)
+        if encoded is None:
+            encoded = copy if copy is not None and self.holds(copy, body) else gzip.compress(body, 9, mtime=0)
+            with self.lock:
+                self.by_content[key] = encoded
+        return encoded
+
+    @staticmethod
+    def holds(copy, body):
+        try:
+            return gzip.decompress(copy) == body
+        except (OSError, EOFError, ValueError):
+            return False
+
+
 class SiteHandler(http.server.BaseHTTPRequestHandler):
     site = "."
+    gzip_copies = GzipCopies()
+    protocol_version = "HTTP/1.1"
     server_version = "vesk-serve"
     sys_version = ""
 
@@ -44,24 +112,49 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     def do_HEAD(self):
         self.serve(send_body=False)
 
+    def read(self, name):
+        try:
+            with open(os.path.join(self.site, name), "rb") as file:
+                return file.read()
+        except OSError:
+            return None
+
     def serve(self, send_body):
         path = self.path.split("?", 1)[0].split("#", 1)[0]
         name = "index.html" if path == "/" else path[1:]
-        if not path.startswith("/") or name not in site_files(self.site):
+        files = site_files(self.site)
+        if not path.startswith("/") or name not in files or name.endswith(COPY_SUFFIX):
             self.send_error(404)
             return
-        try:
-            with open(os.path.join(self.site, name), "rb") as file:
-                body = file.read()
-        except OSError:
+        body = self.read(name)
+        if body is None:
             self.send_error(404)
             return
-        self.send_response(200)
-        self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
-        self.send_header("Content-Length", str(len(body)))
-        self.send_header("X-Content-Type-Options", "nosniff")
+        file_type = FILE_TYPES.get(os.path.splitext(name)[1], {})
+        compressible = file_type.get("compress", False)
+        encoding = None
+        if compressible and accepts_gzip(self.headers.get("Accept-Encoding")):
+            copy = self.read(name + COPY_SUFFIX) if name + COPY_SUFFIX in files else None
+            body = self.gzip_copies.encode(body, copy)
+            encoding = "gzip"
+        # One tag for each representation: the gzipped bytes have their own.
+        tag = '"%s%s"' % (hashlib.sha256(body).hexdigest()[:32], "-" + encoding if encoding else "")
+        asked = matching_tags(self.headers.get("If-None-Match"))
+        unchanged = tag in asked or "*" in asked
+        self.send_response(304 if unchanged else 200)
+        self.send_header("ETag", tag)
+        if compressible:
+            self.send_header("Vary", "Accept-Encoding")
         # Always asked again; the page's service worker keeps it offline.
         self.send_header("Cache-Control", "no-cache")
+        if unchanged:
+            self.end_headers()
+            return
+        self.send_header("Content-Type", file_type.get("type", "application/octet-stream"))
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("X-Content-Type-Options", "nosniff")
         self.end_headers()
         if send_body:
             self.wfile.write(body)

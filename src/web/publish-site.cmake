@@ -8,8 +8,9 @@
 # - each reference to such a file, written "name" or "./name", is rewritten in
 #   the files that refer to others, and those are named after their rewriting:
 #   the script's name covers the names of the module and the texts it loads;
-# - last, the service worker sw.js, which names every published file with its
-#   SHA-256 and the build with a hash of them all.
+# - then the service worker sw.js, which names every published file with its
+#   SHA-256 and the build with a hash of them all;
+# - last, a gzipped copy (NAME.gz) of each text file and the wasm.
 #   cmake -DSTAGING_DIR=... -DSITE_DIR=... -DWORKER_TEMPLATE=.../sw.js.in -P publish-site.cmake
 cmake_minimum_required(VERSION 3.21)
 foreach(variable STAGING_DIR SITE_DIR WORKER_TEMPLATE)
@@ -105,5 +106,6 @@ string(SHA256 fingerprint "${fingerprint}")
 string(SUBSTRING ${fingerprint} 0 16 VESK_BUILD)
 configure_file(${WORKER_TEMPLATE} ${SITE_DIR}/sw.js @ONLY)
 
-# Precompressed copies of the published files, for hosts that serve them as
-# they are, belong here, after every file is final.
+# Last, the precompressed copies of the published files, for hosts that serve
+# them as they are, once every file is final.
+include(${CMAKE_CURRENT_LIST_DIR}/compress-site.cmake)

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""The page's serve script: the right types for the site's files, and nothing
-from outside the site, however the path is written.
+"""The page's serve script: the right types for the site's files, nothing
+from outside the site, however the path is written, and gzip for a browser
+that asks for it.
 
 Usage: serve_test.py SERVE_SCRIPT
 """
+import gzip
 import http.client
 import os
 import subprocess
@@ -13,6 +15,11 @@ import unittest
 
 SERVE_SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else "tools/serve_site.py"
 SECRET = b"a file beside the site, never to be served"
+SCRIPT = b"export const answer = 42;\n" * 40
+STYLE = b"body { margin: 0 }\n" * 40
+# A gzip copy that compressing here would never write (another level, a time
+# stamp), so that its bytes show where a response came from.
+STYLE_COPY = gzip.compress(STYLE, 1, mtime=1234567890)
 
 
 class ServeTest(unittest.TestCase):
@@ -22,8 +29,13 @@ class ServeTest(unittest.TestCase):
         root = cls.folder.name
         site = os.path.join(root, "site")
         os.makedirs(os.path.join(site, "sub"))
-        files = {"index.html": b"<!DOCTYPE html>", "vesk.wasm": b"\0asm", "vesk.js": b"//",
-                 "manifest.webmanifest": b"{}", "icon-192.png": b"png", "sub/inner.txt": b"inner"}
+        files = {"index.html": b"<!DOCTYPE html>", "vesk.wasm": b"\0asm" + bytes(500), "vesk.js": SCRIPT,
+                 "manifest.webmanifest": b"{}", "icon-192.png": b"png" * 100, "sub/inner.txt": b"inner",
+                 "vesk.css": STYLE, "vesk.css.gz": STYLE_COPY,
+                 # A copy left from an older build, and one that is no gzip at all.
+                 "face.js": b"export const face = {};", "face.js.gz": gzip.compress(b"old"),
+                 "icon.svg": b"<svg/>" * 50, "icon.svg.gz": b"not gzip"}
+        cls.files = files
         for name, body in files.items():
             with open(os.path.join(site, name), "wb") as file:
                 file.write(body)
@@ -42,10 +54,14 @@ class ServeTest(unittest.TestCase):
         cls.server.stdout.close()
         cls.folder.cleanup()
 
-    def request(self, path, method="GET"):
+    def request(self, path, method="GET", accept_encoding=None, if_none_match=None):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         # A raw path: the request line goes out exactly as written.
         connection.putrequest(method, path, skip_accept_encoding=True)
+        if accept_encoding is not None:
+            connection.putheader("Accept-Encoding", accept_encoding)
+        if if_none_match is not None:
+            connection.putheader("If-None-Match", if_none_match)
         connection.endheaders()
         response = connection.getresponse()
         body = response.read()
@@ -79,6 +95,75 @@ class ServeTest(unittest.TestCase):
                 self.assertIn(response.status, (400, 404, 414))
                 self.assertNotIn(SECRET, body)
                 self.assertNotIn(b"inner", body)
+
+    def test_gzip_when_asked(self):
+        browser = "gzip, deflate, br, zstd"
+        for path, name in [("/", "index.html"), ("/vesk.js", "vesk.js"), ("/vesk.wasm", "vesk.wasm"),
+                           ("/vesk.css", "vesk.css"), ("/face.js", "face.js"), ("/icon.svg", "icon.svg"),
+                           ("/manifest.webmanifest", "manifest.webmanifest")]:
+            with self.subTest(path=path):
+                response, body = self.request(path, accept_encoding=browser)
+                self.assertEqual(response.status, 200)
+                self.assertEqual(response.getheader("Content-Encoding"), "gzip")
+                self.assertEqual(response.getheader("Vary"), "Accept-Encoding")
+                self.assertEqual(int(response.getheader("Content-Length")), len(body))
+                self.assertEqual(gzip.decompress(body), self.files[name])
+                head, head_body = self.request(path, method="HEAD", accept_encoding=browser)
+                self.assertEqual(head_body, b"")
+                for header in ("Content-Type", "Content-Encoding", "Content-Length", "Vary"):
+                    self.assertEqual(head.getheader(header), response.getheader(header), header)
+        _, script = self.request("/vesk.js", accept_encoding=browser)
+        self.assertLess(len(script), len(SCRIPT) / 4)
+
+    def test_encoding_by_weight(self):
+        for accept_encoding, gzipped in [(None, False), ("", False), ("identity", False), ("br", False),
+                                         ("gzip;q=0", False), ("*;q=0", False), ("*, gzip;q=0", False),
+                                         ("gzip;q=0.5, identity", False), ("gzip;q=0.5, identity;q=0.4", True),
+                                         ("GZIP;Q=1.0", True), ("x-gzip", True), ("*", True),
+                                         ("br;q=1, gzip;q=0.1", True), ("gzip;q=nonsense", False)]:
+            with self.subTest(accept_encoding=accept_encoding):
+                response, body = self.request("/vesk.js", accept_encoding=accept_encoding)
+                self.assertEqual(response.status, 200)
+                self.assertEqual(response.getheader("Vary"), "Accept-Encoding")
+                self.assertEqual(int(response.getheader("Content-Length")), len(body))
+                self.assertEqual(response.getheader("Content-Encoding"), "gzip" if gzipped else None)
+                self.assertEqual(gzip.decompress(body) if gzipped else body, SCRIPT)
+
+    def test_precompressed_copies(self):
+        # The copy beside the file goes out as it is...
+        response, body = self.request("/vesk.css", accept_encoding="gzip")
+        self.assertEqual(body, STYLE_COPY)
+        # ...but never one that holds another file, or no gzip at all.
+        for path in ["/face.js", "/icon.svg"]:
+            with self.subTest(path=path):
+                response, body = self.request(path, accept_encoding="gzip")
+                self.assertEqual(gzip.decompress(body), self.files[path[1:]])
+        # A copy is no file of the site; a PNG is not compressed again.
+        for path in ["/vesk.css.gz", "/face.js.gz", "/icon.svg.gz"]:
+            with self.subTest(path=path):
+                self.assertEqual(self.request(path, accept_encoding="gzip")[0].status, 404)
+        response, body = self.request("/icon-192.png", accept_encoding="gzip")
+        self.assertEqual((response.getheader("Content-Encoding"), response.getheader("Vary")), (None, None))
+        self.assertEqual(body, self.files["icon-192.png"])
+
+    def test_revalidation(self):
+        # Each representation has its own tag; the current one gets 304 and no body.
+        tags = {}
+        for accept_encoding in ["gzip", "identity"]:
+            response, _ = self.request("/vesk.js", accept_encoding=accept_encoding)
+            tags[accept_encoding] = response.getheader("ETag")
+            self.assertEqual(response.getheader("Cache-Control"), "no-cache")
+        self.assertNotEqual(tags["gzip"], tags["identity"])
+        for accept_encoding, if_none_match, status in [
+                ("gzip", tags["gzip"], 304), ("identity", tags["identity"], 304),
+                ("gzip", "W/" + tags["gzip"], 304), ("gzip", '"other", ' + tags["gzip"], 304),
+                ("gzip", tags["identity"], 200), ("identity", tags["gzip"], 200), ("gzip", '"other"', 200)]:
+            with self.subTest(accept_encoding=accept_encoding, if_none_match=if_none_match):
+                response, body = self.request("/vesk.js", accept_encoding=accept_encoding,
+                                              if_none_match=if_none_match)
+                self.assertEqual(response.status, status)
+                self.assertEqual(response.getheader("ETag"), tags[accept_encoding])
+                self.assertEqual(len(body), 0 if status == 304 else int(response.getheader("Content-Length")))
 
     def test_only_reading(self):
         response, _ = self.request("/index.html", method="POST")

@@ -3,22 +3,20 @@
 // page benchmark: static files, never cached, never one outside the site's
 // folder. The page's own Content-Security-Policy (its <meta> tag) is also sent
 // as a header with a report-uri, so that every engine reports a violation to
-// the server instead of only to its console.
+// the server instead of only to its console. Text files and the wasm are
+// gzipped for a browser that accepts it, as tools/serve_site.py does.
+import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
 import { readFile, realpath } from "node:fs/promises";
 import { createServer } from "node:http";
 import { extname, resolve, sep } from "node:path";
+import { gunzipSync, gzipSync } from "node:zlib";
 
-const kTypes = {
-  ".html": "text/html; charset=utf-8",
-  ".css": "text/css",
-  ".js": "text/javascript",
-  ".mjs": "text/javascript",
-  ".wasm": "application/wasm",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-  ".webmanifest": "application/manifest+json",
-  ".json": "application/json",
-};
+// The type of each of the site's files and whether it is compressed: the
+// table tools/serve_site.py reads too.
+const kFileTypes = JSON.parse(readFileSync(new URL("../../src/web/file-types.json", import.meta.url)));
+// NAME.gz beside NAME is NAME gzipped, not a file of the site.
+const kCopySuffix = ".gz";
 const kReportPath = "/csp-report";
 const kReportTypes = ["application/csp-report", "application/json", "application/reports+json"];
 const kLargestReport = 64 * 1024;
@@ -66,6 +64,47 @@ async function fileFor(root, rawPath) {
   } catch {
     return 404;
   }
+}
+
+// Whether an Accept-Encoding header prefers gzip to no encoding: a coding not
+// named takes the weight of "*", and no encoding wins only where the header
+// weighs it ("identity", or "*") above gzip.
+export function acceptsGzip(header = "") {
+  const weights = new Map();
+  for (const item of header.split(",")) {
+    const [coding, ...parameters] = item.split(";").map((part) => part.trim());
+    if (!coding) continue;
+    let weight = 1;
+    for (const parameter of parameters) {
+      const [key, value = ""] = parameter.split("=").map((part) => part.trim());
+      if (key.toLowerCase() === "q") {
+        const number = /^\d*(\.\d*)?$/.test(value) && value !== "" ? Number(value) : 0;
+        weight = Math.min(Math.max(number, 0), 1);
+      }
+    }
+    weights.set(coding.toLowerCase(), weight);
+  }
+  const gzip = weights.get("gzip") ?? weights.get("x-gzip") ?? weights.get("*") ?? 0;
+  const identity = weights.get("identity") ?? weights.get("*") ?? 0;
+  return gzip > 0 && gzip >= identity;
+}
+
+// The gzipped bytes of a file, made once per content: the copy beside it when
+// that copy holds the file's bytes (never a stale one), else compressed here.
+const gzipped = new Map();
+function gzipOf(body, copy) {
+  const hash = (bytes) => (bytes ? createHash("sha256").update(bytes).digest("hex") : "-");
+  const key = `${hash(body)} ${hash(copy)}`;
+  if (!gzipped.has(key)) {
+    let holds = false;
+    try {
+      holds = copy !== null && gunzipSync(copy).equals(body);
+    } catch {
+      // not gzip at all
+    }
+    gzipped.set(key, holds ? copy : gzipSync(body, { level: 9 }));
+  }
+  return gzipped.get(key);
 }
 
 function readBody(request, limit) {
@@ -122,15 +161,24 @@ export async function serveSite(siteDir) {
       return response.writeHead(405, { ...headers, allow: "GET, HEAD" }).end();
     }
     const file = await fileFor(root, rawPath);
-    if (typeof file === "number") return response.writeHead(file, headers).end();
+    if (typeof file === "number" || file.endsWith(kCopySuffix)) {
+      return response.writeHead(typeof file === "number" ? file : 404, headers).end();
+    }
     let body;
     try {
       body = await readFile(file);
     } catch {
       return response.writeHead(404, headers).end();  // a folder, or gone meanwhile
     }
-    response.writeHead(200, { ...headers, "content-type": kTypes[extname(file)] ?? "application/octet-stream",
-                              "content-length": body.length });
+    const { type = "application/octet-stream", compress = false } = kFileTypes[extname(file)] ?? {};
+    if (compress) {
+      headers.vary = "Accept-Encoding";
+      if (acceptsGzip(request.headers["accept-encoding"])) {
+        body = gzipOf(body, await readFile(file + kCopySuffix).catch(() => null));
+        headers["content-encoding"] = "gzip";
+      }
+    }
+    response.writeHead(200, { ...headers, "content-type": type, "content-length": body.length });
     response.end(request.method === "HEAD" ? undefined : body);
   };
 

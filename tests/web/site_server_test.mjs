@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The test server of the browser tests: types, no caching, nothing from
-// outside the site's folder, the page's policy as a header, violation reports.
+// outside the site's folder, the page's policy as a header, violation reports,
+// gzip for a browser that asks for it.
 // Usage: node --test site_server_test.mjs
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
@@ -8,9 +9,15 @@ import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+import { gunzipSync, gzipSync } from "node:zlib";
 import { serveSite } from "./site_server.mjs";
 
 const kPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+const kScript = "export const answer = 42;\n".repeat(40);
+const kStyle = "body { margin: 0 }\n".repeat(40);
+// A copy that compressing here would never write (another level), so that
+// its bytes show where a response came from.
+const kStyleCopy = gzipSync(kStyle, { level: 1 });
 let folder;
 let site;
 let other;
@@ -22,8 +29,10 @@ function get(path, { method = "GET", headers = {}, body } = {}) {
     const sent = request({ hostname, port, path, method, headers }, (response) => {
       const chunks = [];
       response.on("data", (chunk) => chunks.push(chunk));
-      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers,
-                                         body: Buffer.concat(chunks).toString() }));
+      response.on("end", () => {
+        const bytes = Buffer.concat(chunks);
+        resolve({ status: response.statusCode, headers: response.headers, bytes, body: bytes.toString() });
+      });
     });
     sent.on("error", reject);
     sent.end(body);
@@ -40,6 +49,11 @@ before(async () => {
   for (const name of ["a.css", "a.js", "a.mjs", "a.wasm", "a.svg", "a.png", "a.webmanifest", "a.json", "sub/b.css"]) {
     writeFileSync(join(root, name), name);
   }
+  writeFileSync(join(root, "big.js"), kScript);
+  writeFileSync(join(root, "big.css"), kStyle);
+  writeFileSync(join(root, "big.css.gz"), kStyleCopy);
+  writeFileSync(join(root, "old.js"), kScript);
+  writeFileSync(join(root, "old.js.gz"), gzipSync("an older build"));
   writeFileSync(join(folder, "secret"), "secret");
   symlinkSync(join(folder, "secret"), join(root, "link"));
   other = join(folder, "other");
@@ -54,10 +68,12 @@ after(async () => {
 
 test("serves each type with its MIME type, uncached, with the page's policy", async () => {
   const types = [
-    ["/", "text/html; charset=utf-8"], ["/index.html", "text/html; charset=utf-8"], ["/a.css", "text/css"],
-    ["/a.js", "text/javascript"], ["/a.mjs", "text/javascript"], ["/a.wasm", "application/wasm"],
+    ["/", "text/html; charset=utf-8"], ["/index.html", "text/html; charset=utf-8"],
+    ["/a.css", "text/css; charset=utf-8"], ["/a.js", "text/javascript; charset=utf-8"],
+    ["/a.mjs", "text/javascript; charset=utf-8"], ["/a.wasm", "application/wasm"],
     ["/a.svg", "image/svg+xml"], ["/a.png", "image/png"], ["/a.webmanifest", "application/manifest+json"],
-    ["/a.json", "application/json"], ["/sub/b.css?v=1", "text/css"], ["/%61.css", "text/css"],
+    ["/a.json", "application/json"], ["/sub/b.css?v=1", "text/css; charset=utf-8"],
+    ["/%61.css", "text/css; charset=utf-8"],
   ];
   for (const [path, type] of types) {
     const response = await get(path);
@@ -79,6 +95,43 @@ test("nothing outside the folder, nothing missing", async () => {
     assert.doesNotMatch(response.body, /secret/, path);
   }
   assert.equal((await get("/a.css", { method: "DELETE" })).status, 405);
+});
+
+test("gzip when the browser asks for it, by the weights it gives", async () => {
+  const cases = [
+    [undefined, false], ["identity", false], ["br", false], ["gzip;q=0", false], ["*;q=0", false],
+    ["gzip;q=0.5, identity", false], ["gzip;q=0.5, identity;q=0.4", true], ["gzip, deflate, br, zstd", true],
+    ["GZIP;Q=1.0", true], ["x-gzip", true], ["*", true], ["*, gzip;q=0", false], ["gzip;q=nonsense", false],
+  ];
+  for (const [acceptEncoding, gzipped] of cases) {
+    const headers = acceptEncoding === undefined ? {} : { "accept-encoding": acceptEncoding };
+    for (const method of ["GET", "HEAD"]) {
+      const response = await get("/big.js", { method, headers });
+      const what = `${method} ${acceptEncoding}`;
+      assert.equal(response.status, 200, what);
+      assert.equal(response.headers.vary, "Accept-Encoding", what);
+      assert.equal(response.headers["content-encoding"], gzipped ? "gzip" : undefined, what);
+      assert.equal(response.headers["content-type"], "text/javascript; charset=utf-8", what);
+      if (method === "GET") {
+        assert.equal(Number(response.headers["content-length"]), response.bytes.length, what);
+        assert.equal((gzipped ? gunzipSync(response.bytes) : response.bytes).toString(), kScript, what);
+        assert.ok(!gzipped || response.bytes.length < kScript.length / 4, what);
+      } else {
+        const got = await get("/big.js", { headers });
+        assert.equal(response.headers["content-length"], got.headers["content-length"], what);
+        assert.equal(response.bytes.length, 0, what);
+      }
+    }
+  }
+});
+
+test("a gzipped copy beside the file is sent as it is, unless it holds another file", async () => {
+  const gzip = { headers: { "accept-encoding": "gzip" } };
+  assert.deepEqual((await get("/big.css", gzip)).bytes, kStyleCopy);
+  assert.equal(gunzipSync((await get("/old.js", gzip)).bytes).toString(), kScript);
+  for (const path of ["/big.css.gz", "/old.js.gz"]) assert.equal((await get(path, gzip)).status, 404, path);
+  const png = await get("/a.png", gzip);
+  assert.deepEqual([png.headers["content-encoding"], png.headers.vary, png.body], [undefined, undefined, "a.png"]);
 });
 
 test("collects violation reports", async () => {
