@@ -442,15 +442,15 @@ function contrast(a, b) {
   const [lighter, darker] = [luminance(a), luminance(b)].sort((x, y) => y - x);
   return (lighter + 0.05) / (darker + 0.05);
 }
-const centreOf = (selector) =>
-  page.$eval(selector, (element) => {
+const centreOf = (selector, tab = page) =>
+  tab.$eval(selector, (element) => {
     const box = element.getBoundingClientRect();
     return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
   });
 // A finger's tap at a point of the viewport (with touch emulation on).
-async function tapAt({ x, y }) {
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+async function tapAt({ x, y }, session = cdp) {
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
 }
 const touchScreen = (enabled) => cdp.send("Emulation.setTouchEmulationEnabled", { enabled, maxTouchPoints: 5 });
 const computedStyles = (selectors, properties) =>
@@ -491,8 +491,8 @@ scenario("one column: a tap anywhere on a row selects it and puts the caret in i
     caret: [document.activeElement.selectionStart, document.activeElement.selectionEnd],
   }));
   const between = async (k) => {
-    const [option, field] = [await boxesOf([`option${k}`]), await boxesOf([`text${k}`])];
-    return { x: (option[`option${k}`].right + field[`text${k}`].left) / 2, y: (await centreOf(`#text${k}`)).y };
+    const { [`option${k}`]: option, [`text${k}`]: field } = await boxesOf([`option${k}`, `text${k}`]);
+    return { x: (option.right + field.left) / 2, y: (field.top + field.bottom) / 2 };
   };
   // [where the tap lands, its row]: a disabled field, an option's name, its
   // radio button, the gap between an option and its field.
@@ -559,12 +559,7 @@ scenario("one column: hover colours only where the device hovers", async () => {
 
     const finger = await openTab(colorScheme, true);
     assert.equal(await hovers(finger.tab), false, "a touch screen");
-    const { x, y } = await finger.tab.$eval("#command1", (button) => {
-      const box = button.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-    });
-    await finger.session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
-    await finger.session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await tapAt(await centreOf("#command1", finger.tab), finger.session);
     await finger.tab.waitForFunction(() => document.activeElement.id === "command1" &&
                                            !document.activeElement.matches(":active"), null, { timeout: 5000 });
     assert.equal(await background(finger.tab), rest, `${colorScheme}: OBLICZ after a tap`);
