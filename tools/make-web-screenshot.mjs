@@ -24,6 +24,7 @@ try {
   await page.fill("#text3", "60");
   await page.click("#command1");
   await page.evaluate(() => document.activeElement.blur());
+  await page.mouse.move(0, 0);  // no pointer left over OBLICZ: a finger does not hover
   await page.screenshot({ path: output });
   console.log(`${output}: ${await page.textContent("#label5")} under WYNIK`);
 } finally {

@@ -86,6 +86,34 @@ function browserLanguages() {
   return languages.filter((language) => typeof language === "string");
 }
 
+// Which of the stylesheet's two layouts is shown: "window" or "column".
+function isColumnLayout() {
+  return getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "column";
+}
+
+// In the one-column layout a row is one target: a tap anywhere on it (its
+// option, the gap, its disabled field, which lets taps through to the row)
+// clicks its option, as a tap on the option itself would, then puts the caret
+// at the end of its field. Keys, and clicks the page makes, pass untouched.
+function selectRowsOnTap(client, options, fields) {
+  client.addEventListener("click", (event) => {
+    if (event.detail === 0 || !isColumnLayout()) return;
+    const row = fields.findIndex((field, i) => {
+      const bands = [field, options[i].closest("label")].map((element) => element.getBoundingClientRect());
+      return event.clientY >= Math.min(...bands.map((band) => band.top)) &&
+             event.clientY < Math.max(...bands.map((band) => band.bottom));
+    });
+    const field = fields[row];
+    // The live field places the caret where tapped; an option's own button
+    // (a target only where the style is missing) selects it by itself.
+    if (!field || (event.target === field && !field.disabled) || event.target === options[row]) return;
+    event.preventDefault(); // a label would click its option once more
+    options[row].click();
+    field.focus();
+    field.setSelectionRange(field.value.length, field.value.length);
+  });
+}
+
 // A long result keeps its label's left and top and grows to the layout's
 // right margin (as wide as its left one), then steps its font down until the
 // whole text fits, as in the window.
@@ -93,9 +121,7 @@ function fitResult(label) {
   label.style.fontSize = "";
   const client = label.offsetParent;
   if (!client || label.textContent === "") return;
-  const columnLayout =
-    getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "column";
-  const margin = columnLayout ? label.offsetLeft : face.longResult.rightMarginTwips / face.window.twipsPerPixel;
+  const margin = isColumnLayout() ? label.offsetLeft : face.longResult.rightMarginTwips / face.window.twipsPerPixel;
   const room = client.clientWidth - margin - label.offsetLeft;
   const text = document.createRange();
   text.selectNodeContents(label);
@@ -193,6 +219,7 @@ async function start() {
     }
   });
   dialog.addEventListener("close", () => compute.focus());
+  selectRowsOnTap(document.querySelector(".client"), options, fields);
 
   copy.addEventListener("click", () => copyText(result.textContent));
   document.addEventListener("keydown", (event) => {

@@ -449,6 +449,210 @@ scenario("copying the result", async () => {
   await clipboardBecomes(`0${separator}5`);
 });
 
+// ---- The one-column layout as a phone shows it ----------------------------------
+
+const kPhone = { width: 360, height: 740 };
+function contrast(a, b) {
+  const [lighter, darker] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (lighter + 0.05) / (darker + 0.05);
+}
+const centreOf = (selector, tab = page) =>
+  tab.$eval(selector, (element) => {
+    const box = element.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  });
+// A finger's tap at a point of the viewport (with touch emulation on).
+async function tapAt({ x, y }, session = cdp) {
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+const touchScreen = (enabled) => cdp.send("Emulation.setTouchEmulationEnabled", { enabled, maxTouchPoints: 5 });
+const computedStyles = (selectors, properties) =>
+  page.evaluate(([selectors, properties]) => selectors.map((selector) => {
+    const style = getComputedStyle(document.querySelector(selector));
+    return Object.fromEntries(properties.map((property) => [property, style[property]]));
+  }), [selectors, properties]);
+
+scenario("one column: the live field stands out, the disabled ones look disabled", async () => {
+  await page.setViewportSize(kPhone);
+  for (const colorScheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme });
+    await openPage();
+    const [live, disabled, window_] = await computedStyles(
+      ["#text1", "#text2", ".window"], ["color", "backgroundColor", "borderTopColor"]);
+    const backgrounds = contrast(live.backgroundColor, disabled.backgroundColor);
+    assert.ok(backgrounds >= 1.5, `${colorScheme}: live and disabled backgrounds ${backgrounds.toFixed(2)}:1`);
+    const liveText = contrast(live.color, live.backgroundColor);
+    const disabledText = contrast(disabled.color, disabled.backgroundColor);
+    assert.ok(liveText >= 4.5, `${colorScheme}: the live field's text ${liveText.toFixed(2)}:1`);
+    const edge = contrast(live.borderTopColor, window_.backgroundColor);
+    assert.ok(edge >= 3, `${colorScheme}: the live field's border ${edge.toFixed(2)}:1`);
+    assert.ok(disabledText <= liveText / 2 && disabledText >= 3,
+              `${colorScheme}: disabled text dimmed yet readable: ${disabledText.toFixed(2)}:1 ` +
+              `beside the live field's ${liveText.toFixed(2)}:1`);
+  }
+});
+
+scenario("one column: a tap anywhere on a row selects it and puts the caret in its field", async () => {
+  // The text keyboard: "E", "D" and "&H" are numbers too.
+  assert.deepEqual(await page.$$eval(".field", (fields) => fields.map((field) =>
+    [field.type, field.inputMode, field.getAttribute("autocapitalize"), field.spellcheck])),
+                   Array(4).fill(["text", "", "off", false]));
+  const rowState = () => page.evaluate(() => ({
+    checked: document.querySelector('input[name="function"]:checked').value,
+    enabled: [...document.querySelectorAll(".field")].map((field) => !field.disabled),
+    focused: document.activeElement.id,
+    caret: [document.activeElement.selectionStart, document.activeElement.selectionEnd],
+  }));
+  const between = async (k) => {
+    const { [`option${k}`]: option, [`text${k}`]: field } = await boxesOf([`option${k}`, `text${k}`]);
+    return { x: (option.right + field.left) / 2, y: (field.top + field.bottom) / 2 };
+  };
+  // [where the tap lands, its row]: a disabled field, an option's name, its
+  // radio button, the gap between an option and its field.
+  const taps = [
+    ["field 3", () => centreOf("#text3"), 3],
+    ["option 4", () => centreOf("#option4"), 4],
+    ["radio button 2", () => centreOf("#option2 input"), 2],
+    ["between option 1 and field 1", () => between(1), 1],
+  ];
+  for (const pointer of ["touch", "mouse"]) {
+    await page.setViewportSize(kPhone);
+    await touchScreen(pointer === "touch");
+    await openPage();
+    await page.keyboard.type("30");
+    for (const [where, point, k] of taps) {
+      const at = await point();
+      await (pointer === "touch" ? tapAt(at) : page.mouse.click(at.x, at.y));
+      await page.waitForFunction((k) => document.activeElement.id === `text${k}`, k, { timeout: 5000 });
+      const caret = k === 1 ? 2 : 0;  // at the end of the text
+      assert.deepEqual(await rowState(), { checked: String(k), enabled: [1, 2, 3, 4].map((j) => j === k),
+                                           focused: `text${k}`, caret: [caret, caret] },
+                       `${pointer}: ${where}`);
+    }
+    await page.keyboard.type("0");
+    assert.equal(await page.inputValue("#text1"), "300", `${pointer}: typed into the tapped field`);
+    await page.click("#command1");
+    assert.equal(await result(), `-0${separator}87`, `${pointer}: SIN 300`);
+  }
+  // Keys in the option group stay there.
+  await page.focus("#option1 input");
+  await page.keyboard.press("ArrowDown");
+  assert.deepEqual([await checkedOption(), await focusedId()], ["2", "option2"], "arrow keys");
+  // The window's disabled fields take no clicks.
+  await touchScreen(false);
+  await page.setViewportSize(kDefaultViewport);
+  await openPage();
+  const field = await centreOf("#text2");
+  await page.mouse.click(field.x, field.y);
+  assert.deepEqual([await checkedOption(), await enabledFields()], ["1", [true, false, false, false]], "window");
+});
+
+// Each in a tab of its own: once touch emulation has been on in a tab,
+// Chromium's answers about hovering there are no longer a mouse's or a finger's.
+scenario("one column: hover colours only where the device hovers", async () => {
+  const background = (tab) => tab.$eval("#command1", (button) => getComputedStyle(button).backgroundColor);
+  const hovers = (tab) => tab.evaluate(() => matchMedia("(hover: hover)").matches);
+  async function openTab(colorScheme, touch) {
+    const tab = await context.newPage();
+    const session = await context.newCDPSession(tab);
+    if (touch) await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+    await tab.setViewportSize(kPhone);
+    await tab.emulateMedia({ colorScheme });
+    await tab.goto(url);
+    await tab.waitForSelector("html[data-ready=true]");
+    return { tab, session };
+  }
+  for (const colorScheme of ["light", "dark"]) {
+    const mouse = await openTab(colorScheme, false);
+    assert.equal(await hovers(mouse.tab), true, "a mouse");
+    const rest = await background(mouse.tab);
+    await mouse.tab.hover("#command1");
+    assert.notEqual(await background(mouse.tab), rest, `${colorScheme}: OBLICZ under a mouse`);
+    await mouse.tab.close();
+
+    const finger = await openTab(colorScheme, true);
+    assert.equal(await hovers(finger.tab), false, "a touch screen");
+    await tapAt(await centreOf("#command1", finger.tab), finger.session);
+    await finger.tab.waitForFunction(() => document.activeElement.id === "command1" &&
+                                           !document.activeElement.matches(":active"), null, { timeout: 5000 });
+    assert.equal(await background(finger.tab), rest, `${colorScheme}: OBLICZ after a tap`);
+    await finger.tab.close();
+  }
+});
+
+scenario("one column: Kopiuj is a button like OBLICZ, and the result the largest text", async () => {
+  await page.setViewportSize(kPhone);
+  for (const colorScheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme });
+    await openPage();
+    await page.fill("#text1", "30");
+    await page.focus("#command1");
+    await page.keyboard.press("Enter");
+    await page.mouse.move(0, 0);  // hovering over neither button
+    const [command, copy] = await computedStyles(["#command1", "#copy"], [
+      "backgroundColor", "color", "borderTopColor", "borderTopStyle", "borderTopWidth", "borderTopLeftRadius",
+      "fontFamily", "fontSize", "fontWeight"]);
+    assert.deepEqual(copy, command, colorScheme);
+    const { copy: box } = await boxesOf(["copy"]);
+    assert.ok(box.width >= 44 && box.height >= 44, `Kopiuj is ${box.width}x${box.height}`);
+    // Of every text drawn on the screen, the result's is the largest.
+    const sizes = await page.evaluate(() => {
+      const sizes = {};
+      for (const element of document.querySelectorAll("body *")) {
+        const box = element.getBoundingClientRect();
+        const ownText = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE &&
+                                                                node.textContent.trim() !== "");
+        if (ownText && box.width > 1 && box.height > 1) {
+          sizes[element.id || element.className || element.tagName] = parseFloat(getComputedStyle(element).fontSize);
+        }
+      }
+      return sizes;
+    });
+    const { label5: resultSize, ...others } = sizes;
+    const larger = Object.entries(others).filter(([, size]) => size >= resultSize);
+    assert.deepEqual(larger, [], `${colorScheme}: text as large as the result's ${resultSize} px`);
+  }
+});
+
+scenario("one column: no title bar, the heading kept for screen readers", async () => {
+  await page.setViewportSize(kPhone);
+  await openPage();
+  const shown = await page.evaluate(() => {
+    const caption = document.querySelector(".caption").getBoundingClientRect();
+    const window_ = document.querySelector(".window").getBoundingClientRect();
+    const client = document.querySelector(".client").getBoundingClientRect();
+    return { captionHidden: caption.width <= 1 && caption.height <= 1, controlsAtTop: client.top === window_.top };
+  });
+  assert.deepEqual(shown, { captionHidden: true, controlsAtTop: true });
+  const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+  const headings = nodes.filter((node) => !node.ignored && node.role?.value === "heading")
+                        .map((node) => [node.name?.value, node.properties?.find((p) => p.name === "level")?.value.value]);
+  assert.deepEqual(headings, [[face.caption, 1]], "the page's one heading");
+  // The window keeps its title bar.
+  await page.setViewportSize(kDefaultViewport);
+  const caption = await page.$eval(".caption", (caption) => caption.getBoundingClientRect().height);
+  assert.ok(caption >= 20, `the window's title bar is ${caption} px high`);
+  // In the dark scheme its icon is drawn on a dark ground, not on a white square.
+  await page.emulateMedia({ colorScheme: "dark" });
+  const drawn = await page.locator(".caption img").screenshot();
+  const ground = await page.evaluate(async (base64) => {
+    const png = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([png], { type: "image/png" }));
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, image.width, image.height);
+    const counts = new Map();  // the most common colour is the ground
+    for (let i = 0; i < data.length; i += 4) {
+      const colour = `rgb(${data[i]}, ${data[i + 1]}, ${data[i + 2]})`;
+      counts.set(colour, (counts.get(colour) ?? 0) + 1);
+    }
+    return [...counts].sort((a, b) => b[1] - a[1])[0][0];
+  }, drawn.toString("base64"));
+  assert.ok(luminance(ground) < 0.2, `dark: the icon's ground is ${ground}`);
+});
+
 if (language === "pl") {
   // Whatever the browser reports as its languages, the page starts and
   // computes; where no separator can be learned it writes a period.

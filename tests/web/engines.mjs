@@ -5,6 +5,7 @@
 //   goto(url)            load a page and wait until it takes input
 //   evaluate(fn, ...args) run fn in the page and return its (awaited) value
 //   click(selector)       click an element as a user would
+//   clickAt(selector)     click the middle of an element's box, whatever is hit there
 //   fill(selector, text)  replace a field's text as a user would
 //   press(key)            "Enter" or "Space" on the focused element
 //   keysActivate          whether those keys press a focused button here
@@ -85,6 +86,13 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     click: (selector) => page.click(selector),
+    async clickAt(selector) {
+      const { x, y } = await page.$eval(selector, (element) => {
+        const box = element.getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      });
+      await page.mouse.click(x, y);
+    },
     fill: (selector, text) => page.locator(selector).fill(text),
     press: (key) => page.keyboard.press(key === "Space" ? " " : key),
     setViewport: (width, height) => page.setViewport({ width, height }),
@@ -320,6 +328,19 @@ export async function openWebKit({ language, driverExecutable = "WebKitWebDriver
     evaluate: (fn, ...args) => run(fn, args),
     async click(selector) {
       await webDriver.clickElement(await webDriver.findElement(selector));
+    },
+    // The driver refuses an element it finds not interactable as the
+    // pointer's origin: the point is given in the viewport's coordinates (a
+    // frame's are the window's, as it sits at the top left corner).
+    async clickAt(selector) {
+      const [x, y] = await run((selector) => {
+        const box = document.querySelector(selector).getBoundingClientRect();
+        return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+      }, [selector]);
+      await webDriver.performActions([{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+        { type: "pointerMove", origin: "viewport", x, y }, { type: "pointerDown", button: 0 },
+        { type: "pointerUp", button: 0 }] }]);
+      await webDriver.releaseActions();
     },
     async fill(selector, text) {
       const element = await webDriver.findElement(selector);

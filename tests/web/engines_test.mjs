@@ -170,6 +170,21 @@ async function narrowLayout(engine, language) {
               `${what}: one line (${shown.textHeight} high, lines of ${shown.lineHeight})`);
     assertFits(await measure(engine, []), what);
   }
+
+  // A tap anywhere on a row selects its function and puts the caret at the
+  // end of its field: on a disabled field, or on an option.
+  for (const [k, on] of [[3, "field"], [2, "option"], [4, "field"], [1, "option"]]) {
+    await (on === "field" ? engine.clickAt(`#text${k}`) : engine.click(`#option${k}`));
+    const what = `a tap on ${on} ${k}`;
+    await waitFor(() => engine.evaluate((k) => document.activeElement?.id === `text${k}`, k), `${what}: the caret`, 5_000);
+    const state = await engine.evaluate(() => ({
+      checked: document.querySelector('input[name="function"]:checked').value,
+      enabled: [1, 2, 3, 4].map((k) => !document.getElementById(`text${k}`).disabled),
+      caret: [document.activeElement.selectionStart, document.activeElement.selectionEnd],
+    }));
+    const end = k === 4 ? "-1E-300".length : 0;
+    assert.deepEqual(state, { checked: String(k), enabled: [1, 2, 3, 4].map((j) => j === k), caret: [end, end] }, what);
+  }
 }
 
 // Reports reach the server only if the engine sends them: a violation of the
