@@ -171,7 +171,12 @@ def main():
     SiteHandler.site = os.path.realpath(arguments.site)
     if not os.path.isfile(os.path.join(SiteHandler.site, "index.html")):
         parser.error(f"{arguments.site} holds no index.html: build the page first")
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", arguments.port), SiteHandler)
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", arguments.port), SiteHandler)
+    except OSError as error:
+        sys.exit(f"serve_site.py: cannot listen on 127.0.0.1:{arguments.port}: {error.strerror}"
+                 " (another server there? choose another port with --port, or VESK_WEB_PORT"
+                 " for tools/serve-web.sh)")
     print(f"Serving the page on http://127.0.0.1:{server.server_address[1]}/ (Ctrl+C stops)", flush=True)
     try:
         server.serve_forever()

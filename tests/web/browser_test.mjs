@@ -16,6 +16,9 @@ const separator = language === "pl" ? "," : ".";
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 // What both faces show, from the one file the window reads too.
 const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
+const kOptionNumbers = face.options.map((_, i) => i + 1);
+// The fields that take input when only option k's does.
+const onlyField = (k) => kOptionNumbers.map((j) => j === k);
 const kWindowWidth = 515 + 2 + 2 * 24;  // the client area, its frame and the page's margin
 const kDefaultViewport = { width: 1280, height: 720 };
 
@@ -68,7 +71,7 @@ scenario("first view", async () => {
   assert.equal(iconText, readFileSync(new URL("../../data/icons/hicolor/scalable/apps/org.vesk.Vesk.svg",
                                               import.meta.url), "utf8"));
   assert.equal(await checkedOption(), "1");
-  assert.deepEqual(await enabledFields(), [true, false, false, false]);
+  assert.deepEqual(await enabledFields(), onlyField(1));
   assert.equal(await focusedId(), "text1");
   assert.equal(await page.textContent("#label6"), face.heading);
   assert.equal(await result(), "");
@@ -121,7 +124,7 @@ scenario("typing and computing, with the language's separator", async () => {
 scenario("the user's sequence across functions", async () => {
   await page.fill("#text1", "30");
   await page.click("#option2");
-  assert.deepEqual(await enabledFields(), [false, true, false, false]);
+  assert.deepEqual(await enabledFields(), onlyField(2));
   assert.equal(await page.inputValue("#text1"), "30");
   assert.equal(await result(), "", "selecting keeps the result");
   assert.notEqual(await focusedId(), "text2", "selecting moves no focus into a field");
@@ -147,10 +150,10 @@ scenario("arrow keys within the options", async () => {
   await page.keyboard.press("ArrowDown");
   await page.keyboard.press("ArrowDown");
   assert.equal(await checkedOption(), "3");
-  assert.deepEqual(await enabledFields(), [false, false, true, false]);
+  assert.deepEqual(await enabledFields(), onlyField(3));
   await page.keyboard.press("ArrowUp");
   assert.equal(await checkedOption(), "2");
-  assert.deepEqual(await enabledFields(), [false, true, false, false]);
+  assert.deepEqual(await enabledFields(), onlyField(2));
 });
 
 scenario("Enter in a field presses nothing; Space and Enter press OBLICZ", async () => {
@@ -235,7 +238,6 @@ const boxesOf = (ids) =>
     const r = document.getElementById(id).getBoundingClientRect();
     return [id, { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }];
   })), ids);
-const kOptionNumbers = face.options.map((_, i) => i + 1);
 const kControls = [...kOptionNumbers.map((k) => `option${k}`), ...kOptionNumbers.map((k) => `text${k}`),
                    "command1", "copy"];
 const noHorizontalScroll = () =>
@@ -497,7 +499,7 @@ scenario("one column: a tap anywhere on a row selects it and puts the caret in i
   // The text keyboard: "E", "D" and "&H" are numbers too.
   assert.deepEqual(await page.$$eval(".field", (fields) => fields.map((field) =>
     [field.type, field.inputMode, field.getAttribute("autocapitalize"), field.spellcheck])),
-                   Array(4).fill(["text", "", "off", false]));
+                   kOptionNumbers.map(() => ["text", "", "off", false]));
   const rowState = () => page.evaluate(() => ({
     checked: document.querySelector('input[name="function"]:checked').value,
     enabled: [...document.querySelectorAll(".field")].map((field) => !field.disabled),
@@ -526,7 +528,7 @@ scenario("one column: a tap anywhere on a row selects it and puts the caret in i
       await (pointer === "touch" ? tapAt(at) : page.mouse.click(at.x, at.y));
       await page.waitForFunction((k) => document.activeElement.id === `text${k}`, k, { timeout: 5000 });
       const caret = k === 1 ? 2 : 0;  // at the end of the text
-      assert.deepEqual(await rowState(), { checked: String(k), enabled: [1, 2, 3, 4].map((j) => j === k),
+      assert.deepEqual(await rowState(), { checked: String(k), enabled: kOptionNumbers.map((j) => j === k),
                                            focused: `text${k}`, caret: [caret, caret] },
                        `${pointer}: ${where}`);
     }
@@ -545,7 +547,7 @@ scenario("one column: a tap anywhere on a row selects it and puts the caret in i
   await openPage();
   const field = await centreOf("#text2");
   await page.mouse.click(field.x, field.y);
-  assert.deepEqual([await checkedOption(), await enabledFields()], ["1", [true, false, false, false]], "window");
+  assert.deepEqual([await checkedOption(), await enabledFields()], ["1", onlyField(1)], "window");
 });
 
 // Each in a tab of its own: once touch emulation has been on in a tab,

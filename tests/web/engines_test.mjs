@@ -6,6 +6,7 @@
 //   VESK_FIREFOX: the Firefox executable (/usr/bin/firefox-esr by default);
 //   VESK_WEBKIT_DRIVER: WebKitWebDriver; VESK_MINIBROWSER: MiniBrowser (searched for).
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { openFirefox, openWebKit, waitFor } from "./engines.mjs";
 import { serveSite } from "./site_server.mjs";
 
@@ -15,6 +16,13 @@ const open = {
   webkit: (language) => openWebKit({ language, driverExecutable: process.env.VESK_WEBKIT_DRIVER }),
 }[engineName];
 assert.ok(open && siteDir, "usage: node engines_test.mjs firefox|webkit SITE_DIR");
+
+// What both faces show, from the one file the window reads too.
+const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
+const kOptionNumbers = face.options.map((_, i) => i + 1);
+// Which fields take input, in the page, field by field.
+const enabledFields = (engine) =>
+  engine.evaluate(() => [...document.querySelectorAll(".field")].map((field) => !field.disabled));
 
 const kLocales = { pl: "pl-PL", en: "en-US" };
 const kSeparators = { pl: ",", en: "." };
@@ -71,18 +79,15 @@ const kComputations = [
 async function computations(engine, language) {
   await engine.setViewport(800, 600);
   await engine.goto(site.url);
-  const start = await engine.evaluate(() => ({
-    checked: document.querySelector('input[name="function"]:checked')?.value,
-    enabled: [1, 2, 3, 4].map((k) => !document.getElementById(`text${k}`).disabled),
-  }));
-  assert.deepEqual(start, { checked: "1", enabled: [true, false, false, false] }, "SIN selected at the start");
+  const checked = await engine.evaluate(() => document.querySelector('input[name="function"]:checked')?.value);
+  assert.deepEqual({ checked, enabled: await enabledFields(engine) },
+                   { checked: "1", enabled: kOptionNumbers.map((j) => j === 1) }, "SIN selected at the start");
   for (const [k, angle, period, via] of kComputations) {
     if (via !== "click" && !engine.keysActivate) continue;
     await compute(engine, k, angle, via);
     const expected = period.replace(".", kSeparators[language]);
     await expectResult(engine, expected, `function ${k}, "${angle}", ${via}`);
-    const enabled = await engine.evaluate(() => [1, 2, 3, 4].map((k) => !document.getElementById(`text${k}`).disabled));
-    assert.deepEqual(enabled, [1, 2, 3, 4].map((j) => j === k), `only field ${k} takes input`);
+    assert.deepEqual(await enabledFields(engine), kOptionNumbers.map((j) => j === k), `only field ${k} takes input`);
   }
   return engine.keysActivate ? null : "Enter and Space on OBLICZ not tried: the driver's keys press no button here";
 }
@@ -95,7 +100,7 @@ async function failureDialog(engine, language) {
   await expectResult(engine, `1${separator}73`, "TG 60 before the failure");
   await compute(engine, 4, "");
   await waitFor(() => dialogOpen(engine), "the failure dialog to open", 5_000);
-  assert.equal(await textOf(engine, "#failure-message"), "Dzielenie przez zero.");
+  assert.equal(await textOf(engine, "#failure-message"), face.divisionByZero);
   assert.equal(await textOf(engine, "#label5"), `1${separator}73`, "the result keeps its text");
   await engine.click("#failure-ok");
   await waitFor(async () => !(await dialogOpen(engine)), "the failure dialog to close", 5_000);
@@ -130,8 +135,8 @@ async function narrowLayout(engine, language) {
   await engine.setViewport(360, 740);
   await engine.goto(site.url);
   assert.equal(await engine.evaluate(() => window.innerWidth), 360, "the viewport's width");
-  const controls = ["#option1", "#option2", "#option3", "#option4", "#text1", "#text2", "#text3",
-                    "#text4", "#command1", "#copy"];
+  const controls = [...kOptionNumbers.map((k) => `#option${k}`), ...kOptionNumbers.map((k) => `#text${k}`),
+                    "#command1", "#copy"];
   const measured = await measure(engine, controls);
   const found = new Set(measured.targets.map((t) => t.selector));
   assert.deepEqual(controls.filter((c) => !found.has(c) && c !== "#copy"), [], "controls missing");
@@ -179,11 +184,12 @@ async function narrowLayout(engine, language) {
     await waitFor(() => engine.evaluate((k) => document.activeElement?.id === `text${k}`, k), `${what}: the caret`, 5_000);
     const state = await engine.evaluate(() => ({
       checked: document.querySelector('input[name="function"]:checked').value,
-      enabled: [1, 2, 3, 4].map((k) => !document.getElementById(`text${k}`).disabled),
       caret: [document.activeElement.selectionStart, document.activeElement.selectionEnd],
     }));
+    state.enabled = await enabledFields(engine);
     const end = k === 4 ? "-1E-300".length : 0;
-    assert.deepEqual(state, { checked: String(k), enabled: [1, 2, 3, 4].map((j) => j === k), caret: [end, end] }, what);
+    assert.deepEqual(state, { checked: String(k), caret: [end, end], enabled: kOptionNumbers.map((j) => j === k) },
+                     what);
   }
 }
 
