@@ -50,7 +50,8 @@ constexpr int kClientHeightTwips = Form1::kClientHeight * kTwipsPerPixel;
 constexpr int kResultRightLimitTwips = kClientWidthTwips - face::kResultRightMarginTwips;
 static_assert(face::kResultRightMarginTwips == kOptionPlaces[0].left);
 
-Q_LOGGING_CATEGORY(lcLayout, "vesk.layout")
+// Each requirement and the scale, for QT_LOGGING_RULES="vesk.layout.debug=true".
+Q_LOGGING_CATEGORY(lcLayout, "vesk.layout", QtInfoMsg)
 
 void ShowMessageBox(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
