@@ -19,6 +19,7 @@ the failure message whole; the window with a frame on a 1024x768 screen.
 
 Run in an X server of 1024x768 with its own session bus and home, for example:
   tests/isolated.sh --x11 --bus -- fonts_test.py PATH_TO_VESK --condition gnome-20pt
+With --screenshot FILE it also saves the window showing the longest result.
 """
 import argparse
 import os
@@ -195,7 +196,7 @@ def check_result(w, window_id, client, text, right_limit):
     print(f"{text}: ink {right - left} x {bottom - top} px in Label5 {places['Label5']}")
 
 
-def run(vesk, condition, point):
+def run(vesk, condition, point, screenshot):
     number = lambda text: text.replace(".", point)  # noqa: E731
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                QT_LOGGING_RULES="vesk.layout.debug=true")
@@ -272,6 +273,9 @@ def run(vesk, condition, point):
                          reference_ink_width("SIN", control_file, fonts["points"], fonts["dpi"]))
         compute(w, 4, "-1E-300")
         check_result(w, window_id, client, number("-5.72957795130824E+301"), right_limit)
+        if screenshot:
+            subprocess.run(["import", "-window", window_id, "-strip", screenshot], check=True,
+                           timeout=30)
 
         # A failure: the message whole on the screen, its text inside it.
         compute(w, 4, "0")
@@ -305,9 +309,11 @@ def main():
     parser.add_argument("vesk")
     parser.add_argument("--condition", choices=sorted(CONDITIONS), required=True)
     parser.add_argument("--decimal-point", default=".")
+    parser.add_argument("--screenshot", help="a PNG of the window with the longest result")
     args = parser.parse_args()
     check(shutil.which("convert") is not None, "no ImageMagick (tools/deps.sh test)")
-    return report(lambda: run(args.vesk, args.condition, args.decimal_point))
+    return report(lambda: run(args.vesk, args.condition, args.decimal_point,
+                                  args.screenshot and os.path.abspath(args.screenshot)))
 
 
 if __name__ == "__main__":
