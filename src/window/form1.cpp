@@ -145,8 +145,10 @@ void Form1::LayOut() {
   add(ButtonNeeds(command1_, kCommand1Place.Pixels().size()));
   add(LabelNeeds(label6_, kLabel6Place.Pixels().size()));
   // The result: a line of its laid-out size, and the widest result there can
-  // be, at the smallest size, in the room up to the right margin. So a result
-  // is always shown whole on one line and the window never changes under it.
+  // be, at the smallest size, in the room up to the right margin (a pixel
+  // more: the label's left edge and the margin are both rounded down). So a
+  // result is always shown whole on one line and the window never changes
+  // under it.
   add({{QStringLiteral("Label5 height"),
         QFontMetricsF(LargeLabelFont(kLabel5PointSize), label5_).height(),
         qreal(kLabel5Place.Pixels().height())},
