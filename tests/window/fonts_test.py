@@ -224,7 +224,8 @@ def run(vesk, condition, point, screenshot):
         pixels_per_em = fonts["points"] * fonts["dpi"] / 72
         check(1.05 * pixels_per_em <= first.height <= 1.4 * pixels_per_em,
               f"a line of the field {first.height} px high, the font {pixels_per_em:.1f} px: "
-              "the condition is not in effect")
+              "the condition is not in effect (GNOME's theme needs qt6-gtk-platformtheme: "
+              "tools/deps.sh test)")
 
         # The window grew, and with a frame fits the screen.
         pixels = window_pixels(window_id)

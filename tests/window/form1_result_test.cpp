@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The result label: every result shown whole and legible, whatever its length,
-// the scale factor (QT_SCALE_FACTOR) and the locale's decimal separator. CTest
-// runs this under each scale factor and both separators.
+// the scale factor (QT_SCALE_FACTOR), the locale's decimal separator and the
+// faces installed. CTest runs this under each scale factor and both separators,
+// and under a fontconfig that offers only the wider DejaVu faces.
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
