@@ -65,11 +65,11 @@ dpkg-deb -f "$deb"
 package_names() { tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | sed '/^$/d' | sort -u; }
 depends=$(dpkg-deb -f "$deb" Depends | package_names)
 # Debian 13 names the Qt libraries with t64 (64-bit time_t).
-for wanted in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-liberation; do
+for wanted in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
   grep -qxE "$wanted(t64)?" <<<"$depends" || fail "Depends lacks $wanted: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends | package_names)
-for wanted in fonts-dejavu-core qt6-wayland qt6-translations-l10n; do
+for wanted in fonts-liberation fonts-dejavu-core qt6-wayland qt6-translations-l10n; do
   grep -qx "$wanted" <<<"$recommends" || fail "Recommends lacks $wanted: $recommends"
 done
 for field in Maintainer Section Description; do

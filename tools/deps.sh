@@ -39,6 +39,8 @@ test_packages=(
   libc++-dev libc++abi-dev googletest
   # looking at the window
   xvfb xauth x11-utils xdotool imagemagick
+  # the window under GNOME's platform theme with a large desktop font
+  qt6-gtk-platformtheme
   # accessibility bus for screen-reader checks
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-x11
   # a headless Wayland compositor for the Wayland run

@@ -2,34 +2,26 @@
 #include "window/form1.h"
 
 #include <QButtonGroup>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <limits>
 
 #include "form/face.h"
 #include "window/accessibility.h"
 #include "window/controls.h"
 #include "window/face_text.h"
+#include "window/layout.h"
 #include "window/result_label.h"
 
 namespace vesk {
 
 namespace {
-
-// Places and sizes are kept in twips, as the layout was drawn; at 96 dpi 15
-// twips make a logical pixel and Qt's high-DPI scaling does the rest.
-constexpr int kTwipsPerPixel = 15;
-
-struct Place {
-  int left, top, width, height;
-  QRect Pixels() const {
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-                 height / kTwipsPerPixel);
-  }
-};
 
 constexpr std::array<Place, CalculatorForm::kOptionCount> kOptionPlaces{{
     {840, 840, 975, 255},
@@ -49,11 +41,17 @@ constexpr Place kLabel6Place{4920, 1080, 1335, 735};
 constexpr qreal kLabel5PointSize = 20.25;
 constexpr qreal kLabel6PointSize = 18;
 
+// The client area as drawn.
+constexpr int kClientWidthTwips = Form1::kClientWidth * kTwipsPerPixel;
+constexpr int kClientHeightTwips = Form1::kClientHeight * kTwipsPerPixel;
+
 // Where a result wider than Label5 may reach: the margin on the window's
 // right is as wide as the one on its left, where the option buttons start.
-constexpr int kResultRightLimit =
-    (Form1::kClientWidth * kTwipsPerPixel - face::kResultRightMarginTwips) / kTwipsPerPixel;
+constexpr int kResultRightLimitTwips = kClientWidthTwips - face::kResultRightMarginTwips;
 static_assert(face::kResultRightMarginTwips == kOptionPlaces[0].left);
+
+// Each requirement and the scale, for QT_LOGGING_RULES="vesk.layout.debug=true".
+Q_LOGGING_CATEGORY(lcLayout, "vesk.layout", QtInfoMsg)
 
 void ShowMessageBox(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
@@ -71,7 +69,6 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(FaceText(face::kCaption));
   setWindowIcon(ApplicationIcon(screen() != nullptr ? screen()->depth() : 32));
-  setFixedSize(kClientWidth, kClientHeight);
 
   // The four rows: an option button and its angle field.
   optionGroup_ = new QButtonGroup(this);
@@ -84,13 +81,11 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
                                     {[this, k](bool forward) { SelectOptionByKey(k, forward); },
                                      [this] { UpdateOptionTabStops(); }});
     option->setObjectName(QStringLiteral("Option%1").arg(k));
-    option->setGeometry(kOptionPlaces[i].Pixels());
     optionGroup_->addButton(option, k);
     options_[i] = option;
 
     auto* field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("Text%1").arg(k));
-    field->setGeometry(kFieldPlaces[i].Pixels());
     // QLineEdit stops at 32767 characters by default; the fields have no limit.
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setAccessibleName(FaceText(face::kFieldNamePattern).arg(caption));
@@ -104,16 +99,13 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
 
   command1_ = new CommandButton(FaceText(face::kCompute), this);
   command1_->setObjectName(QStringLiteral("Command1"));
-  command1_->setGeometry(kCommand1Place.Pixels());
   connect(command1_, &QPushButton::clicked, this, &Form1::ComputeClicked);
 
   // The result and its heading.
-  label5_ =
-      new ResultLabel(this, kLabel5Place.Pixels(), kLabel5PointSize, kResultRightLimit, command1_);
+  label5_ = new ResultLabel(this, kLabel5Place.Pixels(), kLabel5PointSize,
+                            ScaledFloor(kResultRightLimitTwips, 1), command1_);
   label6_ = new QLabel(FaceText(face::kHeading), this);
   label6_->setObjectName(QStringLiteral("Label6"));
-  label6_->setGeometry(kLabel6Place.Pixels());
-  label6_->setFixedSize(label6_->size());
   label6_->setFont(LargeLabelFont(kLabel6PointSize));
   label6_->setTextFormat(Qt::PlainText);
   label6_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -131,12 +123,72 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   QWidget::setTabOrder(options_[1], options_[2]);
   QWidget::setTabOrder(options_[2], options_[3]);
 
+  LayOut();
   model_.OnLoad();
   ShowModelState();
   fields_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 Form1::~Form1() = default;
+
+// Every place is its twips at one scale: 1 at the fonts the layout was drawn
+// for, more where a font in use needs more room than its control has there.
+void Form1::LayOut() {
+  std::vector<Requirement> requirements;
+  const auto add = [&requirements](std::vector<Requirement> more) {
+    requirements.insert(requirements.end(), more.begin(), more.end());
+  };
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    add(OptionNeeds(options_[i], kOptionPlaces[i].Pixels().size()));
+    add(FieldNeeds(fields_[i], kFieldPlaces[i].Pixels().size()));
+  }
+  add(ButtonNeeds(command1_, kCommand1Place.Pixels().size()));
+  add(LabelNeeds(label6_, kLabel6Place.Pixels().size()));
+  // The result: a line of its laid-out size, and the widest result there can
+  // be, at the smallest size, in the room up to the right margin (a pixel
+  // more: the label's left edge and the margin are both rounded down). So a
+  // result is always shown whole on one line and the window never changes
+  // under it.
+  add({{QStringLiteral("Label5 height"),
+        QFontMetricsF(LargeLabelFont(kLabel5PointSize), label5_).height(),
+        qreal(kLabel5Place.Pixels().height())},
+       {QStringLiteral("Label5 widest result"),
+        WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints), label5_) + 1,
+        qreal(ScaledFloor(kResultRightLimitTwips, 1) - kLabel5Place.Pixels().left())}});
+  const qreal scale = LayoutScale(requirements);
+  for (const Requirement& requirement : requirements) {
+    qCDebug(lcLayout, "%s: %.2f of %.0f px, ratio %.3f", qPrintable(requirement.what),
+            requirement.needed, requirement.available, requirement.Ratio());
+  }
+  qCDebug(lcLayout, "scale %.3f, client area %d x %d px, fonts %s / %s", scale,
+          ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale),
+          qPrintable(fields_[0]->font().toString()), qPrintable(label6_->font().toString()));
+  layoutScale_ = scale;
+
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    options_[i]->setGeometry(kOptionPlaces[i].Pixels(scale));
+    fields_[i]->setGeometry(kFieldPlaces[i].Pixels(scale));
+  }
+  command1_->setGeometry(kCommand1Place.Pixels(scale));
+  label6_->setFixedSize(kLabel6Place.Pixels(scale).size());
+  label6_->setGeometry(kLabel6Place.Pixels(scale));
+  label5_->SetPlace(kLabel5Place.Pixels(scale), ScaledFloor(kResultRightLimitTwips, scale));
+  setFixedSize(ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale));
+}
+
+// A font or style changed while running (the desktop's font, say): lay the
+// window out again once the controls all have their new fonts.
+void Form1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+      !layOutPending_) {
+    layOutPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      layOutPending_ = false;
+      LayOut();
+    });
+  }
+}
 
 QIcon Form1::ApplicationIcon(int screenDepth) {
   QIcon icon;

@@ -29,6 +29,7 @@ class Form1 : public QWidget {
   using MessagePresenter =
       std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
+  // The client area as drawn, in logical pixels at the fonts it was drawn for.
   static constexpr int kClientWidth = 515;
   static constexpr int kClientHeight = 303;
 
@@ -38,15 +39,20 @@ class Form1 : public QWidget {
   ~Form1() override;
 
   const CalculatorForm& model() const noexcept { return model_; }
+  // How much larger than drawn the layout is for the fonts in use (1 for the
+  // fonts it was drawn for).
+  qreal layoutScale() const noexcept { return layoutScale_; }
 
   // The application icon; a monochrome screen gets the two-colour image.
   static QIcon ApplicationIcon(int screenDepth);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void LayOut();
   void OptionClicked(int k);
   void ComputeClicked();
   void FieldEdited(int k, const QString& text);
@@ -62,6 +68,8 @@ class Form1 : public QWidget {
   QPushButton* command1_ = nullptr;
   ResultLabel* label5_ = nullptr;
   QLabel* label6_ = nullptr;
+  qreal layoutScale_ = 1;
+  bool layOutPending_ = false;
 };
 
 }  // namespace vesk

@@ -113,13 +113,22 @@ void ResultLabel::Announce() {
 }
 #endif
 
+qreal ResultLabel::InkWidth(const QString& text, const QFont& font, const QWidget* widget) {
+  const QFontMetricsF metrics(font, widget);
+  // The ink of the last glyph may reach past its advance.
+  return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right()) + 1;
+}
+
+void ResultLabel::SetPlace(QRect home, int rightLimit) {
+  home_ = home;
+  rightLimit_ = rightLimit;
+  Fit();
+}
+
 void ResultLabel::Fit() {
   const QString shown = text();
   const auto neededWidth = [this, &shown](const QFont& font) {
-    const QFontMetricsF metrics(font, this);
-    // The ink of the last glyph may reach past its advance; one pixel spare
-    // for rounding at fractional scale factors.
-    return std::max(metrics.horizontalAdvance(shown), metrics.boundingRect(shown).right()) + 1;
+    return InkWidth(shown, font, this);
   };
 
   QFont font = LargeLabelFont(pointSize_);

@@ -27,6 +27,14 @@ class ResultLabel : public QLabel {
   // readers of a new result (OBLICZ).
   ResultLabel(QWidget* parent, QRect home, qreal pointSize, int rightLimit, QWidget* speaker);
 
+  // Moves its place as laid out (and its right limit), and fits the result
+  // shown again.
+  void SetPlace(QRect home, int rightLimit);
+
+  // The width that `text` takes in `font`, its ink included, with a pixel
+  // spare for rounding at fractional scale factors.
+  static qreal InkWidth(const QString& text, const QFont& font, const QWidget* widget);
+
   // The label that names it for screen readers.
   QLabel* heading() const noexcept { return heading_; }
   void setHeading(QLabel* heading) noexcept { heading_ = heading; }

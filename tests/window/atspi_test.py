@@ -8,7 +8,6 @@ Run in an X server with its own session bus, for example:
 """
 import argparse
 import os
-import re
 import subprocess
 import sys
 
@@ -17,8 +16,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from desktop_testing import (CAPTION, check, close_window, eventually, program_windows,  # noqa: E402
-                             report, xdotool)
+from desktop_testing import (CAPTION, check, children, click, close_window,  # noqa: E402
+                             descendants, eventually, extents, find_frame, ink_columns,
+                             program_windows, report, states, window_pixels, xdotool)
 
 # Logical-pixel places of the controls in the window's client area.
 FIELDS = {1: (128, 56, 41, 19), 2: (128, 80, 41, 19), 3: (128, 104, 41, 19), 4: (128, 128, 41, 19)}
@@ -29,43 +29,6 @@ LABEL5 = (312, 136, 121, 33)
 LABEL6 = (328, 72, 89, 49)
 # A long result may reach up to a right margin as wide as the left one.
 RIGHT_LIMIT = 515 - 56
-
-
-def children(accessible):
-    accessible.clear_cache()
-    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
-
-
-def descendants(accessible):
-    for child in children(accessible):
-        yield child
-        yield from descendants(child)
-
-
-def states(accessible):
-    accessible.clear_cache()
-    return accessible.get_state_set()
-
-
-def extents(accessible):
-    e = accessible.get_extents(Atspi.CoordType.WINDOW)
-    return (e.x, e.y, e.width, e.height)
-
-
-def centre(accessible):
-    e = accessible.get_extents(Atspi.CoordType.SCREEN)
-    return e.x + e.width // 2, e.y + e.height // 2
-
-
-def find_frame():
-    desktop = Atspi.get_desktop(0)
-    for app in children(desktop):
-        if app is None or app.get_name() != "vesk":
-            continue
-        for frame in children(app):
-            if frame.get_role() == Atspi.Role.FRAME and frame.get_name() == CAPTION:
-                return frame
-    return None
 
 
 class Window:
@@ -125,41 +88,6 @@ def related(accessible, relation_type):
     accessible.clear_cache()
     return [r.get_target(i) for r in accessible.get_relation_set()
             if r.get_relation_type() == relation_type for i in range(r.get_n_targets())]
-
-
-def pointer_to(x, y):
-    """Moves the pointer and waits until it is there; xdotool's --sync waits
-    for a motion, which never comes when the pointer is already in place."""
-    shell = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, timeout=20,
-                           capture_output=True, text=True).stdout
-    where = dict(line.split("=", 1) for line in shell.split())
-    if (int(where["X"]), int(where["Y"])) != (x, y):
-        xdotool("mousemove", "--sync", str(x), str(y))
-
-
-def click(accessible, button=1):
-    pointer_to(*centre(accessible))
-    xdotool("click", str(button))
-
-
-def window_pixels(window_id):
-    """The window's client area as rows of (red, green, blue) from the X server."""
-    ppm = subprocess.run(["import", "-window", window_id, "-depth", "8", "ppm:-"], check=True, timeout=30,
-                         capture_output=True).stdout
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-    check(header is not None, f"unexpected picture {ppm[:20]!r}")
-    width, height = int(header[1]), int(header[2])
-    data = ppm[header.end():]
-    return [[tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
-            for y in range(height)]
-
-
-def ink_columns(pixels, top, bottom, left):
-    """First and one past the last column, from `left` on, with dark ink
-    between two rows."""
-    columns = [x for row in pixels[top:bottom] for x, rgb in enumerate(row)
-               if x >= left and sum(rgb) < 3 * 100]
-    return (min(columns), max(columns) + 1) if columns else None
 
 
 class EventWatch:

@@ -1,16 +1,21 @@
 # SPDX-License-Identifier: MIT
 """What the tests that drive the real program from outside share: failures,
-bounded waits, X input and the program's window.
+bounded waits, X input, the program's window, its accessibility tree and its
+pixels.
 
 The tests are run by path, so this folder is first on their sys.path.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import time
 
-from gi.repository import GLib
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # What the window shows, from the one file that both faces are made from.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "form",
@@ -76,6 +81,78 @@ def close_window(window_id, env=None):
     (tools/x11-window.sh)."""
     subprocess.run(["bash", "-c", '. "$0" && x11_close_window "$1"', X11_HELPERS, window_id],
                    env=env, check=True, timeout=20)
+
+
+def children(accessible):
+    accessible.clear_cache()
+    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+
+
+def descendants(accessible):
+    for child in children(accessible):
+        yield child
+        yield from descendants(child)
+
+
+def states(accessible):
+    accessible.clear_cache()
+    return accessible.get_state_set()
+
+
+def extents(accessible):
+    e = accessible.get_extents(Atspi.CoordType.WINDOW)
+    return (e.x, e.y, e.width, e.height)
+
+
+def centre(accessible):
+    e = accessible.get_extents(Atspi.CoordType.SCREEN)
+    return e.x + e.width // 2, e.y + e.height // 2
+
+
+def find_frame():
+    desktop = Atspi.get_desktop(0)
+    for app in children(desktop):
+        if app is None or app.get_name() != "vesk":
+            continue
+        for frame in children(app):
+            if frame.get_role() == Atspi.Role.FRAME and frame.get_name() == CAPTION:
+                return frame
+    return None
+
+
+def pointer_to(x, y):
+    """Moves the pointer and waits until it is there; xdotool's --sync waits
+    for a motion, which never comes when the pointer is already in place."""
+    shell = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, timeout=20,
+                           capture_output=True, text=True).stdout
+    where = dict(line.split("=", 1) for line in shell.split())
+    if (int(where["X"]), int(where["Y"])) != (x, y):
+        xdotool("mousemove", "--sync", str(x), str(y))
+
+
+def click(accessible, button=1):
+    pointer_to(*centre(accessible))
+    xdotool("click", str(button))
+
+
+def window_pixels(window_id):
+    """The window's client area as rows of (red, green, blue) from the X server."""
+    ppm = subprocess.run(["import", "-window", window_id, "-depth", "8", "ppm:-"], check=True, timeout=30,
+                         capture_output=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    check(header is not None, f"unexpected picture {ppm[:20]!r}")
+    width, height = int(header[1]), int(header[2])
+    data = ppm[header.end():]
+    return [[tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+def ink_columns(pixels, top, bottom, left):
+    """First and one past the last column, from `left` on, with dark ink
+    between two rows."""
+    columns = [x for row in pixels[top:bottom] for x, rgb in enumerate(row)
+               if x >= left and sum(rgb) < 3 * 100]
+    return (min(columns), max(columns) + 1) if columns else None
 
 
 def report(test):

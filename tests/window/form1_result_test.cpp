@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The result label: every result shown whole and legible, whatever its length,
-// the scale factor (QT_SCALE_FACTOR) and the locale's decimal separator. CTest
-// runs this under each scale factor and both separators.
+// the scale factor (QT_SCALE_FACTOR), the locale's decimal separator and the
+// faces installed. CTest runs this under each scale factor and both separators,
+// and under a fontconfig that offers only the wider DejaVu faces.
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
@@ -12,17 +13,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "form/face.h"
 #include "form1_test_support.h"
+#include "window/layout.h"
 
 using namespace vesk;
 using namespace vesk::test;
 
 namespace {
 
-// Label5 as laid out, in logical pixels, and the right margin of the window
-// (as wide as its left margin, 840 twips).
+// Label5 as laid out, in logical pixels at the fonts the layout was drawn
+// for, and the right margin of the window (as wide as its left margin, 840
+// twips). Under wider fonts both follow the window's layout scale.
 const QRect kLabel5Home(312, 136, 121, 33);
 constexpr int kRightLimit = 515 - 56;
+
+QRect Label5Home(const Form1& form) {
+  const qreal scale = form.layoutScale();
+  return Place{kLabel5Home.x() * kTwipsPerPixel, kLabel5Home.y() * kTwipsPerPixel,
+               kLabel5Home.width() * kTwipsPerPixel, kLabel5Home.height() * kTwipsPerPixel}
+      .Pixels(scale);
+}
+
+int RightLimit(const Form1& form) {
+  return ScaledFloor(kRightLimit * kTwipsPerPixel, form.layoutScale());
+}
 
 // The smallest size a long result may get: the size of ordinary dialog text.
 constexpr qreal kReadablePointSize = 9;
@@ -82,6 +97,14 @@ class Form1ResultTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       QCOMPARE(form.devicePixelRatioF(), scale.toDouble());
     }
+    // Under the DejaVu-only fontconfig, "Arial" is DejaVu Sans and the window
+    // has grown for it.
+    if (qEnvironmentVariable("FONTCONFIG_FILE")
+            .endsWith(QStringLiteral("dejavu-only-fonts.conf"))) {
+      Form1 form;
+      QCOMPARE(QFontInfo(Label5(form)->font()).family(), QStringLiteral("DejaVu Sans"));
+      QVERIFY2(form.layoutScale() > 1, qPrintable(QString::number(form.layoutScale())));
+    }
   }
 
   void fit_data() {
@@ -122,20 +145,26 @@ class Form1ResultTest : public QObject {
     QCOMPARE(label->text(), result);
     QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), result);
 
-    if (fitsAsLaidOut) {
-      QCOMPARE(label->geometry(), kLabel5Home);
+    // Under wider faces than the layout's own, an eight-character result no
+    // longer fits Label5's own width; the short ones still do.
+    if (fitsAsLaidOut && (form.layoutScale() == 1 || result.size() <= 5)) {
+      QCOMPARE(label->geometry(), Label5Home(form));
       QCOMPARE(label->font(), laidOutFont);
     } else {
-      QCOMPARE(label->pos(), kLabel5Home.topLeft());
-      QVERIFY2(label->geometry().right() < kRightLimit,
+      QCOMPARE(label->pos(), Label5Home(form).topLeft());
+      QVERIFY2(label->geometry().right() < RightLimit(form),
                qPrintable(QStringLiteral("right edge at %1").arg(label->geometry().right())));
-      QCOMPARE(label->height(), kLabel5Home.height());
+      QCOMPARE(label->height(), Label5Home(form).height());
       QCOMPARE(QFontInfo(label->font()).family(), QFontInfo(laidOutFont).family());
       QCOMPARE(label->font().weight(), laidOutFont.weight());
       QVERIFY(label->font().pointSizeF() <= laidOutFont.pointSizeF());
       qInfo("%s: %s pt in %d px", qPrintable(result),
             qPrintable(QString::number(label->font().pointSizeF())), label->width());
-      QVERIFY2(label->font().pointSizeF() >= kReadablePointSize,
+      // Wider faces than the layout's may take it down to the rule's smallest
+      // size; the window is wide enough for every result at that size.
+      const qreal smallest =
+          form.layoutScale() == 1 ? kReadablePointSize : face::kResultSmallestPoints;
+      QVERIFY2(label->font().pointSizeF() >= smallest,
                qPrintable(QStringLiteral("%1 pt").arg(label->font().pointSizeF())));
     }
 
@@ -167,7 +196,7 @@ class Form1ResultTest : public QObject {
     Type(Field(form, 1), QStringLiteral("30"));
     Click(Command1(form));
     QCOMPARE(label->text(), WithSeparator(QStringLiteral("0.5")));
-    QCOMPARE(label->geometry(), kLabel5Home);
+    QCOMPARE(label->geometry(), Label5Home(form));
     QCOMPARE(label->font(), laidOutFont);
   }
 };

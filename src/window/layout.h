@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// The window's layout: places kept in twips, as the layout was drawn, and the
+// one scale that gives every control the room its font needs.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class QFont;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace vesk {
+
+// At 96 dpi 15 twips make a logical pixel; Qt's high-DPI scaling does the rest.
+constexpr int kTwipsPerPixel = 15;
+
+// How many digits a field shows whole at the fonts the layout was drawn for;
+// a larger or wider font never shows fewer.
+constexpr int kFieldDigits = 4;
+
+struct Place {
+  int left, top, width, height;
+  // In logical pixels at `scale`: the left and top edges rounded down, the
+  // right and bottom ones up, so nothing is ever smaller than `scale` times
+  // its size; at scale 1, exactly the twips divided by 15.
+  QRect Pixels(qreal scale = 1) const;
+};
+
+// One scaled length of the layout (see Place::Pixels): rounded down or up.
+int ScaledFloor(int twips, qreal scale);
+int ScaledCeil(int twips, qreal scale);
+
+// What a control's font needs against what its place holds, in pixels at
+// scale 1. The layout's scale is the largest `needed / available`.
+struct Requirement {
+  QString what;
+  qreal needed;
+  qreal available;
+  qreal Ratio() const { return needed / available; }
+};
+
+// The scale that meets every requirement, never below 1: at the fonts the
+// layout was drawn for the window stays exactly as drawn.
+qreal LayoutScale(const std::vector<Requirement>& requirements);
+
+// The requirement of each kind of control, from its own font and style.
+// An option button: its caption whole beside its indicator.
+std::vector<Requirement> OptionNeeds(const QRadioButton* option, QSize available);
+// A field: kFieldDigits of the widest digit, tops and bottoms clear of the frame.
+std::vector<Requirement> FieldNeeds(const QLineEdit* field, QSize available);
+// A push button: its caption whole inside the button's margins.
+std::vector<Requirement> ButtonNeeds(const QPushButton* button, QSize available);
+// A label of one line drawn from its top left: its text's ink whole.
+std::vector<Requirement> LabelNeeds(const QLabel* label, QSize available);
+
+// The widest text a result can be in `font` (22 characters, "-d,d…dE+ddd",
+// with the widest digit and separator), as the result label measures it.
+qreal WidestResultWidth(const QFont& font, const QWidget* widget);
+
+}  // namespace vesk
