@@ -23,32 +23,22 @@ namespace vesk {
 
 namespace {
 
-constexpr std::array<Place, CalculatorForm::kOptionCount> kOptionPlaces{{
-    {840, 840, 975, 255},
-    {840, 1200, 975, 255},
-    {840, 1560, 855, 255},
-    {840, 1920, 855, 255},
-}};
-constexpr std::array<Place, CalculatorForm::kOptionCount> kFieldPlaces{{
-    {1920, 840, 615, 285},
-    {1920, 1200, 615, 285},
-    {1920, 1560, 615, 285},
-    {1920, 1920, 615, 285},
-}};
-constexpr Place kCommand1Place{1200, 2760, 2415, 735};
-constexpr Place kLabel5Place{4680, 2040, 1815, 495};
-constexpr Place kLabel6Place{4920, 1080, 1335, 735};
-constexpr qreal kLabel5PointSize = 20.25;
-constexpr qreal kLabel6PointSize = 18;
+// The places of the window's table (face.json), in twips; each option's own
+// are face::kOptions[i].option and .field.
+constexpr const Place& kCommand1Place = face::kComputePlace;
+constexpr const Place& kLabel5Place = face::kResultPlace;
+constexpr const Place& kLabel6Place = face::kHeadingPlace;
+constexpr qreal kLabel5PointSize = face::kResultPoints;
+constexpr qreal kLabel6PointSize = face::kHeadingPoints;
 
 // The client area as drawn.
-constexpr int kClientWidthTwips = Form1::kClientWidth * kTwipsPerPixel;
-constexpr int kClientHeightTwips = Form1::kClientHeight * kTwipsPerPixel;
+constexpr int kClientWidthTwips = face::kClientWidth;
+constexpr int kClientHeightTwips = face::kClientHeight;
 
 // Where a result wider than Label5 may reach: the margin on the window's
 // right is as wide as the one on its left, where the option buttons start.
 constexpr int kResultRightLimitTwips = kClientWidthTwips - face::kResultRightMarginTwips;
-static_assert(face::kResultRightMarginTwips == kOptionPlaces[0].left);
+static_assert(face::kResultRightMarginTwips == face::kOptions[0].option.left);
 
 // Each requirement and the scale, for QT_LOGGING_RULES="vesk.layout.debug=true".
 Q_LOGGING_CATEGORY(lcLayout, "vesk.layout", QtInfoMsg)
@@ -102,7 +92,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   connect(command1_, &QPushButton::clicked, this, &Form1::ComputeClicked);
 
   // The result and its heading.
-  label5_ = new ResultLabel(this, kLabel5Place.Pixels(), kLabel5PointSize,
+  label5_ = new ResultLabel(this, Pixels(kLabel5Place), kLabel5PointSize,
                             ScaledFloor(kResultRightLimitTwips, 1), command1_);
   label6_ = new QLabel(FaceText(face::kHeading), this);
   label6_->setObjectName(QStringLiteral("Label6"));
@@ -139,11 +129,11 @@ void Form1::LayOut() {
     requirements.insert(requirements.end(), more.begin(), more.end());
   };
   for (std::size_t i = 0; i < options_.size(); ++i) {
-    add(OptionNeeds(options_[i], kOptionPlaces[i].Pixels().size()));
-    add(FieldNeeds(fields_[i], kFieldPlaces[i].Pixels().size()));
+    add(OptionNeeds(options_[i], Pixels(face::kOptions[i].option).size()));
+    add(FieldNeeds(fields_[i], Pixels(face::kOptions[i].field).size()));
   }
-  add(ButtonNeeds(command1_, kCommand1Place.Pixels().size()));
-  add(LabelNeeds(label6_, kLabel6Place.Pixels().size()));
+  add(ButtonNeeds(command1_, Pixels(kCommand1Place).size()));
+  add(LabelNeeds(label6_, Pixels(kLabel6Place).size()));
   // The result: a line of its laid-out size, and the widest result there can
   // be, at the smallest size, in the room up to the right margin (a pixel
   // more: the label's left edge and the margin are both rounded down). So a
@@ -151,10 +141,10 @@ void Form1::LayOut() {
   // under it.
   add({{QStringLiteral("Label5 height"),
         QFontMetricsF(LargeLabelFont(kLabel5PointSize), label5_).height(),
-        qreal(kLabel5Place.Pixels().height())},
+        qreal(Pixels(kLabel5Place).height())},
        {QStringLiteral("Label5 widest result"),
         WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints), label5_) + 1,
-        qreal(ScaledFloor(kResultRightLimitTwips, 1) - kLabel5Place.Pixels().left())}});
+        qreal(ScaledFloor(kResultRightLimitTwips, 1) - Pixels(kLabel5Place).left())}});
   const qreal scale = LayoutScale(requirements);
   for (const Requirement& requirement : requirements) {
     qCDebug(lcLayout, "%s: %.2f of %.0f px, ratio %.3f", qPrintable(requirement.what),
@@ -166,13 +156,13 @@ void Form1::LayOut() {
   layoutScale_ = scale;
 
   for (std::size_t i = 0; i < options_.size(); ++i) {
-    options_[i]->setGeometry(kOptionPlaces[i].Pixels(scale));
-    fields_[i]->setGeometry(kFieldPlaces[i].Pixels(scale));
+    options_[i]->setGeometry(Pixels(face::kOptions[i].option, scale));
+    fields_[i]->setGeometry(Pixels(face::kOptions[i].field, scale));
   }
-  command1_->setGeometry(kCommand1Place.Pixels(scale));
-  label6_->setFixedSize(kLabel6Place.Pixels(scale).size());
-  label6_->setGeometry(kLabel6Place.Pixels(scale));
-  label5_->SetPlace(kLabel5Place.Pixels(scale), ScaledFloor(kResultRightLimitTwips, scale));
+  command1_->setGeometry(Pixels(kCommand1Place, scale));
+  label6_->setFixedSize(Pixels(kLabel6Place, scale).size());
+  label6_->setGeometry(Pixels(kLabel6Place, scale));
+  label5_->SetPlace(Pixels(kLabel5Place, scale), ScaledFloor(kResultRightLimitTwips, scale));
   setFixedSize(ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale));
 }
 

@@ -30,8 +30,9 @@ class Form1 : public QWidget {
       std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
   // The client area as drawn, in logical pixels at the fonts it was drawn for.
-  static constexpr int kClientWidth = 515;
-  static constexpr int kClientHeight = 303;
+  // The client area as drawn, in logical pixels at 96 dpi.
+  static constexpr int kClientWidth = face::kClientWidth / face::kTwipsPerPixel;
+  static constexpr int kClientHeight = face::kClientHeight / face::kTwipsPerPixel;
 
   // Builds the controls, creates the model and runs OnLoad; the caller shows
   // the window. Without a presenter, failures go to a modal QMessageBox.

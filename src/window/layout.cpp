@@ -43,10 +43,11 @@ int ScaledCeil(int twips, qreal scale) {
   return static_cast<int>(std::ceil(twips * scale / kTwipsPerPixel));
 }
 
-QRect Place::Pixels(qreal scale) const {
-  const int x = ScaledFloor(left, scale);
-  const int y = ScaledFloor(top, scale);
-  return QRect(x, y, ScaledCeil(left + width, scale) - x, ScaledCeil(top + height, scale) - y);
+QRect Pixels(const Place& place, qreal scale) {
+  const int x = ScaledFloor(place.left, scale);
+  const int y = ScaledFloor(place.top, scale);
+  return QRect(x, y, ScaledCeil(place.left + place.width, scale) - x,
+               ScaledCeil(place.top + place.height, scale) - y);
 }
 
 qreal LayoutScale(const std::vector<Requirement>& requirements) {

@@ -8,6 +8,8 @@
 #include <QtGlobal>
 #include <vector>
 
+#include "form/face.h"
+
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -18,19 +20,19 @@ class QWidget;
 namespace vesk {
 
 // At 96 dpi 15 twips make a logical pixel; Qt's high-DPI scaling does the rest.
-constexpr int kTwipsPerPixel = 15;
+using face::kTwipsPerPixel;
 
 // How many digits a field shows whole at the fonts the layout was drawn for;
 // a larger or wider font never shows fewer.
 constexpr int kFieldDigits = 4;
 
-struct Place {
-  int left, top, width, height;
-  // In logical pixels at `scale`: the left and top edges rounded down, the
-  // right and bottom ones up, so nothing is ever smaller than `scale` times
-  // its size; at scale 1, exactly the twips divided by 15.
-  QRect Pixels(qreal scale = 1) const;
-};
+// A place of the window's table (face.json), in twips.
+using face::Place;
+
+// `place` in logical pixels at `scale`: the left and top edges rounded down,
+// the right and bottom ones up, so nothing is ever smaller than `scale` times
+// its size; at scale 1, exactly the twips divided by 15.
+QRect Pixels(const Place& place, qreal scale = 1);
 
 // One scaled length of the layout (see Place::Pixels): rounded down or up.
 int ScaledFloor(int twips, qreal scale);

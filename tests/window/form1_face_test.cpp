@@ -60,6 +60,32 @@ class Form1FaceTest : public QObject {
     QCOMPARE(messages[1].text, face_["overflow"].toString());
   }
 
+  // Every control at its place in the window's table, in twips over twips
+  // per pixel, at the fonts the window was drawn for.
+  void placesOfTheTable() {
+    const QJsonObject window = face_["window"].toObject();
+    const int twipsPerPixel = window["twipsPerPixel"].toInt();
+    const auto pixels = [twipsPerPixel](const QJsonValue& place) {
+      const QJsonArray twips = place.toArray();
+      return QRect(twips[0].toInt() / twipsPerPixel, twips[1].toInt() / twipsPerPixel,
+                   twips[2].toInt() / twipsPerPixel, twips[3].toInt() / twipsPerPixel);
+    };
+    Form1 form;
+    const QJsonArray client = window["client"].toArray();
+    QCOMPARE(form.size(),
+             QSize(client[0].toInt() / twipsPerPixel, client[1].toInt() / twipsPerPixel));
+    const QJsonArray options = face_["options"].toArray();
+    for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
+      QCOMPARE(Option(form, k)->geometry(), pixels(options[k - 1].toObject()["option"]));
+      QCOMPARE(Field(form, k)->geometry(), pixels(options[k - 1].toObject()["field"]));
+    }
+    QCOMPARE(Command1(form)->geometry(), pixels(window["compute"]));
+    QCOMPARE(Label6(form)->geometry(), pixels(window["heading"].toObject()["place"]));
+    QCOMPARE(Label5(form)->geometry(), pixels(window["result"].toObject()["place"]));
+    QCOMPARE(Label6(form)->font().pointSizeF(), window["heading"].toObject()["points"].toDouble());
+    QCOMPARE(Label5(form)->font().pointSizeF(), window["result"].toObject()["points"].toDouble());
+  }
+
   // Each option computes the function of its rank in the core's enumeration:
   // 30 degrees gives the sine, the cosine, the tangent and the cotangent.
   void optionsComputeTheirFunctions() {

@@ -30,9 +30,9 @@ constexpr int kRightLimit = 515 - 56;
 
 QRect Label5Home(const Form1& form) {
   const qreal scale = form.layoutScale();
-  return Place{kLabel5Home.x() * kTwipsPerPixel, kLabel5Home.y() * kTwipsPerPixel,
-               kLabel5Home.width() * kTwipsPerPixel, kLabel5Home.height() * kTwipsPerPixel}
-      .Pixels(scale);
+  return Pixels(Place{kLabel5Home.x() * kTwipsPerPixel, kLabel5Home.y() * kTwipsPerPixel,
+                      kLabel5Home.width() * kTwipsPerPixel, kLabel5Home.height() * kTwipsPerPixel},
+                scale);
 }
 
 int RightLimit(const Form1& form) {
