@@ -23,25 +23,17 @@ class Form1DecimalCommaTest : public QObject {
   }
 
   void results_data() {
+    // clang-format off
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("angle");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("message");
-    QTest::newRow("SIN 30") << 1 << "30"
-                            << "0,5"
-                            << "";
-    QTest::newRow("SIN -30") << 1 << "-30"
-                             << "-0,5"
-                             << "";
-    QTest::newRow("CTG 0.5") << 4 << "0.5"
-                             << "114,59"
-                             << "";
-    QTest::newRow("CTG 0,5 reads 0") << 4 << "0,5"
-                                     << ""
-                                     << "Dzielenie przez zero.";
-    QTest::newRow("CTG 1E-300") << 4 << "1E-300"
-                                << "5,72957795130824E+301"
-                                << "";
+    QTest::newRow("SIN 30") << 1 << "30" << "0,5" << "";
+    QTest::newRow("SIN -30") << 1 << "-30" << "-0,5" << "";
+    QTest::newRow("CTG 0.5") << 4 << "0.5" << "114,59" << "";
+    QTest::newRow("CTG 0,5 reads 0") << 4 << "0,5" << "" << "Dzielenie przez zero.";
+    QTest::newRow("CTG 1E-300") << 4 << "1E-300" << "5,72957795130824E+301" << "";
+    // clang-format on
   }
   void results() {
     QFETCH(int, option);

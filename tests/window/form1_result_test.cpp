@@ -108,24 +108,19 @@ class Form1ResultTest : public QObject {
   }
 
   void fit_data() {
+    // clang-format off
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("angle");
     QTest::addColumn<QString>("result");
     QTest::addColumn<bool>("fitsAsLaidOut");
-    QTest::newRow("SIN -30") << 1 << "-30"
-                             << "-0.5" << true;
-    QTest::newRow("TG 60") << 3 << "60"
-                           << "1.73" << true;
-    QTest::newRow("CTG 0.0001, eight characters") << 4 << "0.0001"
-                                                  << "572957.8" << true;
-    QTest::newRow("TG 89.9999") << 3 << "89.9999"
-                                << "572957.79" << false;
-    QTest::newRow("TG 90") << 3 << "90"
-                           << "618986325617924" << false;
-    QTest::newRow("CTG 1E-12") << 4 << "1E-12"
-                               << "57295779513082.4" << false;
-    QTest::newRow("CTG -1E-300, the longest") << 4 << "-1E-300"
-                                              << "-5.72957795130824E+301" << false;
+    QTest::newRow("SIN -30") << 1 << "-30" << "-0.5" << true;
+    QTest::newRow("TG 60") << 3 << "60" << "1.73" << true;
+    QTest::newRow("CTG 0.0001, eight characters") << 4 << "0.0001" << "572957.8" << true;
+    QTest::newRow("TG 89.9999") << 3 << "89.9999" << "572957.79" << false;
+    QTest::newRow("TG 90") << 3 << "90" << "618986325617924" << false;
+    QTest::newRow("CTG 1E-12") << 4 << "1E-12" << "57295779513082.4" << false;
+    QTest::newRow("CTG -1E-300, the longest") << 4 << "-1E-300" << "-5.72957795130824E+301" << false;
+    // clang-format on
   }
   void fit() {
     QFETCH(int, option);

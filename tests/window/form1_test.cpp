@@ -89,44 +89,24 @@ class Form1Test : public QObject {
   }
 
   void layout_data() {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
     // Logical pixels: the twips of the layout divided by 15.
-    QTest::newRow("Option1") << "Option1"
-                             << "QRadioButton"
-                             << "SIN" << QRect(56, 56, 65, 17);
-    QTest::newRow("Option2") << "Option2"
-                             << "QRadioButton"
-                             << "COS" << QRect(56, 80, 65, 17);
-    QTest::newRow("Option3") << "Option3"
-                             << "QRadioButton"
-                             << "TG" << QRect(56, 104, 57, 17);
-    QTest::newRow("Option4") << "Option4"
-                             << "QRadioButton"
-                             << "CTG" << QRect(56, 128, 57, 17);
-    QTest::newRow("Text1") << "Text1"
-                           << "QLineEdit"
-                           << "" << QRect(128, 56, 41, 19);
-    QTest::newRow("Text2") << "Text2"
-                           << "QLineEdit"
-                           << "" << QRect(128, 80, 41, 19);
-    QTest::newRow("Text3") << "Text3"
-                           << "QLineEdit"
-                           << "" << QRect(128, 104, 41, 19);
-    QTest::newRow("Text4") << "Text4"
-                           << "QLineEdit"
-                           << "" << QRect(128, 128, 41, 19);
-    QTest::newRow("Command1") << "Command1"
-                              << "QPushButton"
-                              << "OBLICZ" << QRect(80, 184, 161, 49);
-    QTest::newRow("Label5") << "Label5"
-                            << "QLabel"
-                            << "" << QRect(312, 136, 121, 33);
-    QTest::newRow("Label6") << "Label6"
-                            << "QLabel"
-                            << "WYNIK" << QRect(328, 72, 89, 49);
+    QTest::newRow("Option1") << "Option1" << "QRadioButton" << "SIN" << QRect(56, 56, 65, 17);
+    QTest::newRow("Option2") << "Option2" << "QRadioButton" << "COS" << QRect(56, 80, 65, 17);
+    QTest::newRow("Option3") << "Option3" << "QRadioButton" << "TG" << QRect(56, 104, 57, 17);
+    QTest::newRow("Option4") << "Option4" << "QRadioButton" << "CTG" << QRect(56, 128, 57, 17);
+    QTest::newRow("Text1") << "Text1" << "QLineEdit" << "" << QRect(128, 56, 41, 19);
+    QTest::newRow("Text2") << "Text2" << "QLineEdit" << "" << QRect(128, 80, 41, 19);
+    QTest::newRow("Text3") << "Text3" << "QLineEdit" << "" << QRect(128, 104, 41, 19);
+    QTest::newRow("Text4") << "Text4" << "QLineEdit" << "" << QRect(128, 128, 41, 19);
+    QTest::newRow("Command1") << "Command1" << "QPushButton" << "OBLICZ" << QRect(80, 184, 161, 49);
+    QTest::newRow("Label5") << "Label5" << "QLabel" << "" << QRect(312, 136, 121, 33);
+    QTest::newRow("Label6") << "Label6" << "QLabel" << "WYNIK" << QRect(328, 72, 89, 49);
+    // clang-format on
   }
   void layout() {
     QFETCH(QString, name);
@@ -362,19 +342,16 @@ class Form1Test : public QObject {
   }
 
   void failureShowsMessageAndChangesNothing_data() {
+    // clang-format off
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("angle");
     QTest::addColumn<QString>("message");
-    QTest::newRow("CTG of nothing") << 4 << ""
-                                    << "Dzielenie przez zero.";
-    QTest::newRow("CTG of 0") << 4 << "0"
-                              << "Dzielenie przez zero.";
-    QTest::newRow("angle beyond range") << 1 << "1E309"
-                                        << "Przepełnienie.";
-    QTest::newRow("product beyond range") << 2 << "1E308"
-                                          << "Przepełnienie.";
-    QTest::newRow("CTG of a tiny angle") << 4 << "1E-310"
-                                         << "Przepełnienie.";
+    QTest::newRow("CTG of nothing") << 4 << "" << "Dzielenie przez zero.";
+    QTest::newRow("CTG of 0") << 4 << "0" << "Dzielenie przez zero.";
+    QTest::newRow("angle beyond range") << 1 << "1E309" << "Przepełnienie.";
+    QTest::newRow("product beyond range") << 2 << "1E308" << "Przepełnienie.";
+    QTest::newRow("CTG of a tiny angle") << 4 << "1E-310" << "Przepełnienie.";
+    // clang-format on
   }
   void failureShowsMessageAndChangesNothing() {
     QFETCH(int, option);
