@@ -1,86 +1,50 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """Checks the running program from outside, as a user and a screen reader meet
-it: real X input (xdotool) and the accessibility tree (AT-SPI).
+it: real X input (xdotool) and the accessibility tree (AT-SPI). Each test
+starts the program afresh and ends it, as Qt Test and GoogleTest cases start
+from a new window.
 
 Run in an X server with its own session bus, for example:
   dbus-run-session -- xvfb-run -a atspi_test.py PATH_TO_VESK --decimal-point ,
+One test by its name: atspi_test.py PATH_TO_VESK AtspiTest.test_failure_message
 """
 import argparse
 import os
 import subprocess
 import sys
+import unittest
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from desktop_testing import (CAPTION, check, children, click, close_window,  # noqa: E402
+from desktop_testing import (CAPTION, FACE, Window, children, click, close_window,  # noqa: E402
                              descendants, eventually, extents, find_frame, ink_columns,
-                             program_windows, report, states, window_pixels, xdotool)
+                             option_of, pixels_of, program_windows, states, window_pixels,
+                             xdotool)
 
-# Logical-pixel places of the controls in the window's client area.
-FIELDS = {1: (128, 56, 41, 19), 2: (128, 80, 41, 19), 3: (128, 104, 41, 19), 4: (128, 128, 41, 19)}
-OPTION_TOPS = {1: 56, 2: 80, 3: 104, 4: 128}
-FUNCTIONS = {1: "SIN", 2: "COS", 3: "TG", 4: "CTG"}
-COMMAND1 = (80, 184, 161, 49)
-LABEL5 = (312, 136, 121, 33)
-LABEL6 = (328, 72, 89, 49)
+# Set from the command line in main().
+VESK = None
+DECIMAL_POINT = "."
+RESULT_ON_OBLICZ = True
+
+# The window's places from its table, in logical pixels.
+TG, CTG = option_of("Tg"), option_of("Ctg")
+OPTIONS = {k: pixels_of(option["option"]) for k, option in enumerate(FACE["options"], start=1)}
+FIELDS = {k: pixels_of(option["field"]) for k, option in enumerate(FACE["options"], start=1)}
+COMMAND1 = pixels_of(FACE["window"]["compute"])
+LABEL5 = pixels_of(FACE["window"]["result"]["place"])
+CLIENT_WIDTH = FACE["window"]["client"][0] // FACE["window"]["twipsPerPixel"]
 # A long result may reach up to a right margin as wide as the left one.
-RIGHT_LIMIT = 515 - 56
+RIGHT_LIMIT = CLIENT_WIDTH - FACE["longResult"]["rightMarginTwips"] // FACE["window"]["twipsPerPixel"]
+HEARD = FACE["heading"] + " "
 
 
-class Window:
-    def __init__(self, frame):
-        self.frame = frame
-        self.options = {}
-        self.fields = {}
-        for child in children(frame):
-            role, name = child.get_role(), child.get_name()
-            if role == Atspi.Role.RADIO_BUTTON:
-                k = [k for k, f in FUNCTIONS.items() if f == name]
-                check(len(k) == 1, f"unexpected option {name!r}")
-                self.options[k[0]] = child
-            elif role == Atspi.Role.TEXT:
-                k = [k for k, f in FUNCTIONS.items() if name == f"Kąt dla {f} w stopniach"]
-                check(len(k) == 1, f"field without its function's name: {name!r}")
-                self.fields[k[0]] = child
-            elif role == Atspi.Role.PUSH_BUTTON:
-                check(name == "OBLICZ", f"unexpected button {name!r}")
-                self.command1 = child
-            elif role == Atspi.Role.LABEL and extents(child) == LABEL6:
-                self.label6 = child
-            elif role == Atspi.Role.LABEL:
-                self.label5 = child
-        check(len(children(frame)) == 11, "the window should hold eleven controls")
-        check(len(self.options) == 4 and len(self.fields) == 4, "four options and four fields")
-
-    def result(self):
-        self.label5.clear_cache()
-        return self.label5.get_name()
-
-    def enabled_fields(self):
-        return [k for k, f in self.fields.items() if states(f).contains(Atspi.StateType.ENABLED)]
-
-    def checked_options(self):
-        return [k for k, o in self.options.items() if states(o).contains(Atspi.StateType.CHECKED)]
-
-    def focused(self):
-        for accessible in [*self.options.values(), *self.fields.values(), self.command1]:
-            if states(accessible).contains(Atspi.StateType.FOCUSED):
-                return accessible
-        return None
-
-    def expect_selected(self, k):
-        eventually(f"{FUNCTIONS[k]} selected with only its field enabled",
-                   lambda: self.checked_options() == [k] and self.enabled_fields() == [k])
-
-    def expect_focus(self, accessible, what):
-        eventually(f"the focus on {what}", lambda: self.focused() == accessible)
-
-    def expect_result(self, text):
-        eventually(f"the result {text!r} (shown: {self.result()!r})", lambda: self.result() == text)
+def number(text):
+    """A number as the result shows it, with the locale's decimal point."""
+    return text.replace(".", DECIMAL_POINT)
 
 
 def related(accessible, relation_type):
@@ -166,188 +130,215 @@ def item_texts(items):
     return [i.get_name().split("\t")[0] for i in items]
 
 
-def long_result_and_menus(w, window_id, number):
-    """The longest result on the screen whole, copied from its menu; the
-    fields' menu in Polish."""
-    click(w.fields[4])
-    xdotool("key", "ctrl+a", "BackSpace")
-    xdotool("type", "--delay", "20", "--", "-1E-300")
-    click(w.command1)
-    longest = number("-5.72957795130824E+301")
-    w.expect_result(longest)
+class AtspiTest(unittest.TestCase):
+    """Each test meets a freshly started program, focused, its window found."""
 
-    # Drawn whole: it keeps Label5's left and top, and its ink ends inside
-    # the label, which ends before the window's right margin.
-    x, y, width, height = extents(w.label5)
-    check((x, y) == LABEL5[:2] and x + width <= RIGHT_LIMIT, f"Label5 at {extents(w.label5)}")
-    # The free room between the fields and the result, where the ink starts.
-    room = FIELDS[4][0] + FIELDS[4][2] + 20
-    pixels = eventually("the result drawn", lambda: (lambda p: p if ink_columns(
-        p, y, y + height, room) else None)(window_pixels(window_id)))
-    check(len(pixels[0]) == 515, f"window {len(pixels[0])} pixels wide")
-    first, end = ink_columns(pixels, y, y + height, room)
-    check(x <= first and end < x + width, f"result ink from {first} to {end}, label {x} to {x + width}")
-    check(end - first > LABEL5[2], f"result ink only {end - first} wide: cut off?")
-    clear = [rgb for row in pixels[y:y + height] for rgb in row[x + width:]]
-    check(all(sum(rgb) >= 3 * 100 for rgb in clear), "ink right of the label")
-
-    # Its own menu copies it whole: paste it into a field to see.
-    menus = MenuWatch()
-    items = menus.open(w.label5)
-    check(item_texts(items) == ["Kopiuj"], f"result menu {item_texts(items)}")
-    click(items[0])
-    eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
-    click(w.fields[4])
-    xdotool("key", "ctrl+a", "ctrl+v")
-    text = lambda: Atspi.Text.get_text(w.fields[4], 0, -1)  # noqa: E731
-    eventually(f"the result pasted (field: {text()!r})", lambda: text() == longest)
-
-    # Ctrl+C on OBLICZ copies it too.
-    xdotool("key", "ctrl+a", "BackSpace")
-    xdotool("key", "Tab")
-    w.expect_focus(w.command1, "OBLICZ")
-    xdotool("key", "ctrl+c")
-    click(w.fields[4])
-    xdotool("key", "ctrl+v")
-    eventually(f"the result pasted after Ctrl+C (field: {text()!r})", lambda: text() == longest)
-
-    # The fields' own menu speaks Polish.
-    items = menus.open(w.fields[4])
-    names = item_texts(items)
-    check(names == ["Cofnij", "Przywróć", "Wytnij", "Skopiuj", "Wklej", "Usuń", "Zaznacz wszystko"],
-          f"field menu {names}")
-    xdotool("key", "Escape")
-    eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
-    menus.close()
-
-
-def run(vesk, point, result_on_oblicz):
-    number = lambda text: text.replace(".", point)  # noqa: E731
-    Atspi.get_desktop(0)  # starts the registry before the program looks for it
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-    program = subprocess.Popen([vesk], env=env)
-    try:
-        window_id = eventually("the window", lambda: program_windows(program.pid), 30)[0]
+    def setUp(self):
+        Atspi.get_desktop(0)  # starts the registry before the program looks for it
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        self.program = subprocess.Popen([VESK], env=env)
+        self.addCleanup(self.end_program)
+        self.window_id = eventually("the window", lambda: program_windows(self.program.pid), 30)[0]
         # No window manager runs: give the window the input focus directly.
-        xdotool("windowfocus", "--sync", window_id)
-        w = Window(eventually("the frame on the accessibility bus", find_frame, 30))
+        xdotool("windowfocus", "--sync", self.window_id)
+        self.w = Window(eventually("the frame on the accessibility bus", find_frame, 30))
+        self.w.expect_focus(self.w.fields[1], "Text1")
 
-        # The first view.
-        check(w.label6.get_name() == "WYNIK", "heading WYNIK")
-        check(w.result() == "", "empty result at start")
+    def end_program(self):
+        if self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+
+    def type_into(self, k, text):
+        """Replaces field k's text, typed as a user does."""
+        click(self.w.fields[k])
+        self.w.expect_focus(self.w.fields[k], f"Text{k}")
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "20", "--", text)
+
+    def message_box(self):
+        for top in children(self.w.frame.get_application()):
+            if top.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG) and \
+                    states(top).contains(Atspi.StateType.SHOWING):
+                return top
+        return None
+
+    def test_first_view(self):
+        w = self.w
+        self.assertEqual(w.label6.get_name(), FACE["heading"])
+        self.assertEqual(w.result(), "", "empty result at start")
         w.expect_selected(1)
-        w.expect_focus(w.fields[1], "Text1")
         for k, place in FIELDS.items():
-            check(extents(w.fields[k]) == place, f"Text{k} at {extents(w.fields[k])}")
-            x, y, width, height = extents(w.options[k])
-            check((x, y) == (56, OPTION_TOPS[k]) and height == 17, f"Option{k} at {(x, y)}")
-        check(extents(w.command1) == COMMAND1, f"Command1 at {extents(w.command1)}")
-        check(extents(w.label5) == LABEL5, f"Label5 at {extents(w.label5)}")
-        check(not states(w.label5).contains(Atspi.StateType.FOCUSABLE), "Label5 focusable")
+            self.assertEqual(extents(w.fields[k]), place, f"Text{k}")
+            # A button's own extents end with its caption: its left, top and height.
+            x, y, _, height = extents(w.options[k])
+            self.assertEqual((x, y, height), (OPTIONS[k][0], OPTIONS[k][1], OPTIONS[k][3]), f"Option{k}")
+        self.assertEqual(extents(w.command1), COMMAND1)
+        self.assertEqual(extents(w.label5), LABEL5)
+        self.assertFalse(states(w.label5).contains(Atspi.StateType.FOCUSABLE), "Label5 focusable")
         # The heading labels the result for screen readers.
-        check(related(w.label5, Atspi.RelationType.LABELLED_BY) == [w.label6],
-              "Label5 not labelled by Label6")
-        check(related(w.label6, Atspi.RelationType.LABEL_FOR) == [w.label5],
-              "Label6 not the label for Label5")
-        check(w.command1.get_description() == "", "a result heard on OBLICZ before any")
+        self.assertEqual(related(w.label5, Atspi.RelationType.LABELLED_BY), [w.label6])
+        self.assertEqual(related(w.label6, Atspi.RelationType.LABEL_FOR), [w.label5])
+        self.assertEqual(w.command1.get_description(), "", "a result heard on OBLICZ before any")
 
-        # Typing, Tab over the disabled fields, Space on OBLICZ: the result
-        # is shown and told to screen readers as it appears.
+    def test_result_told_as_it_appears(self):
+        """Typing, Tab over the disabled fields, Space on OBLICZ: the result is
+        shown and told to screen readers as it appears."""
+        w = self.w
         announcements = AnnouncementWatch()
+        self.addCleanup(announcements.close)
         xdotool("type", "--delay", "20", "30")
         xdotool("key", "Tab")
         w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
         xdotool("key", "space")
         w.expect_result(number("0.5"))
         eventually(f"the result announced (told: {announcements.heard})",
-                   lambda: announcements.heard == ["WYNIK " + number("0.5")])
-        announcements.close()
+                   lambda: announcements.heard == [HEARD + number("0.5")])
         # Without announcements, whoever lands on OBLICZ hears the result with it.
-        described = "WYNIK " + number("0.5") if result_on_oblicz else ""
+        described = HEARD + number("0.5") if RESULT_ON_OBLICZ else ""
         eventually(f"OBLICZ's description {described!r}",
                    lambda: w.command1.get_description() == described)
 
-        # A click on TG, typing into its field, Enter there presses nothing.
-        click(w.options[3])
-        w.expect_selected(3)
-        click(w.fields[3])
-        w.expect_focus(w.fields[3], "Text3")
-        xdotool("type", "--delay", "20", "60")
+    def test_enter_presses_oblicz_only(self):
+        """A click on TG, typing into its field: Enter there presses nothing,
+        Enter on OBLICZ computes."""
+        w = self.w
+        click(w.options[TG])
+        w.expect_selected(TG)
+        self.type_into(TG, "60")
         xdotool("key", "Return")
         # Home after Return: once the caret is home, Return has been handled.
         xdotool("key", "Home")
-        eventually("the caret at the start of Text3",
-                   lambda: Atspi.Text.get_caret_offset(w.fields[3]) == 0)
-        check(w.result() == number("0.5"), "Enter in a field pressed OBLICZ")
+        eventually("the caret at the start of the field",
+                   lambda: Atspi.Text.get_caret_offset(w.fields[TG]) == 0)
+        self.assertEqual(w.result(), "", "Enter in a field pressed OBLICZ")
         xdotool("key", "Tab")
         w.expect_focus(w.command1, "OBLICZ")
         xdotool("key", "Return")
         w.expect_result(number("1.73"))
 
-        # Tab into the group at its selected button; arrows select and wrap.
-        xdotool("key", "Tab")
-        w.expect_focus(w.options[3], "TG, the selected option")
-        xdotool("key", "Down")
-        w.expect_selected(4)
-        w.expect_focus(w.options[4], "CTG")
+    def test_arrow_keys_select_and_wrap(self):
+        """Tab into the group at its selected button; arrows select and wrap."""
+        w = self.w
+        last = len(OPTIONS)
+        xdotool("key", "Tab", "Tab")
+        w.expect_focus(w.options[1], "SIN, the selected option")
+        xdotool("key", "Up")
+        w.expect_selected(last)
+        w.expect_focus(w.options[last], "the last option")
         xdotool("key", "Right")
         w.expect_selected(1)
-        xdotool("key", "Up")
-        w.expect_selected(4)
+        xdotool("key", "Down")
+        w.expect_selected(2)
+        xdotool("key", "Left")
+        w.expect_selected(1)
+        # From the cotangent's option, Tab reaches its field and OBLICZ.
+        for _ in range((1 - CTG) % last):
+            xdotool("key", "Up")
+        w.expect_selected(CTG)
         xdotool("key", "Tab")
-        w.expect_focus(w.fields[4], "Text4")
+        w.expect_focus(w.fields[CTG], "the CTG field")
         xdotool("type", "--delay", "20", "0.5")
         xdotool("key", "Tab", "space")
         w.expect_result(number("114.59"))
 
-        # A decimal comma in the angle ends the number: CTG of 0 fails. The
-        # message is modal, names the failure and changes nothing.
-        click(w.fields[4])
-        xdotool("key", "ctrl+a", "BackSpace")
-        xdotool("type", "--delay", "20", "0,5")
+    def test_failure_message(self):
+        """A decimal comma in the angle ends the number: CTG of 0 fails. The
+        message is modal, names the failure and changes nothing."""
+        w = self.w
+        click(w.options[CTG])
+        self.type_into(CTG, "0.5")
         click(w.command1)
-        app = w.frame.get_application()
-
-        def message_box():
-            for top in children(app):
-                if top.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG) and \
-                        states(top).contains(Atspi.StateType.SHOWING):
-                    return top
-            return None
-
-        box = eventually("the failure message", message_box)
-        check(box.get_name() == CAPTION, f"message title {box.get_name()!r}")
-        texts = [c.get_name() for c in children(box)]
-        check("Dzielenie przez zero." in texts, f"message texts {texts}")
+        w.expect_result(number("114.59"))
+        self.type_into(CTG, "0,5")
+        click(w.command1)
+        box = eventually("the failure message", self.message_box)
+        self.assertEqual(box.get_name(), CAPTION, "the message's title")
+        self.assertIn(FACE["divisionByZero"], [c.get_name() for c in children(box)])
         ok = [c for c in descendants(box) if c.get_role() == Atspi.Role.PUSH_BUTTON]
-        check(len(ok) == 1, "one button in the message")
+        self.assertEqual(len(ok), 1, "one button in the message")
         click(ok[0])
-        eventually("the message to go", lambda: message_box() is None)
-        check(program.poll() is None, "the program ended after the failure message")
-        check(w.result() == number("114.59"), "the result changed after the failure")
-        w.expect_selected(4)
+        eventually("the message to go", lambda: self.message_box() is None)
+        self.assertIsNone(self.program.poll(), "the program ended after the failure message")
+        self.assertEqual(w.result(), number("114.59"), "the result changed after the failure")
+        w.expect_selected(CTG)
 
-        long_result_and_menus(w, window_id, number)
+    def test_longest_result_whole_and_copied(self):
+        """The longest result on the screen whole, copied from its own menu and
+        with Ctrl+C on OBLICZ."""
+        w = self.w
+        click(w.options[CTG])
+        self.type_into(CTG, "-1E-300")
+        click(w.command1)
+        longest = number("-5.72957795130824E+301")
+        w.expect_result(longest)
 
-        # Closing the window ends the program cleanly.
-        close_window(window_id)
-        status = program.wait(timeout=20)
-        check(status == 0, f"exit status {status}")
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+        # Drawn whole: it keeps Label5's left and top, and its ink ends inside
+        # the label, which ends before the window's right margin.
+        x, y, width, height = extents(w.label5)
+        self.assertTrue((x, y) == LABEL5[:2] and x + width <= RIGHT_LIMIT, f"Label5 at {extents(w.label5)}")
+        # The free room between the fields and the result, where the ink starts.
+        room = FIELDS[CTG][0] + FIELDS[CTG][2] + 20
+        pixels = eventually("the result drawn", lambda: (lambda p: p if ink_columns(
+            p, y, y + height, room) else None)(window_pixels(self.window_id)))
+        self.assertEqual(len(pixels[0]), CLIENT_WIDTH, "the window's width")
+        first, end = ink_columns(pixels, y, y + height, room)
+        self.assertTrue(x <= first and end < x + width,
+                        f"result ink from {first} to {end}, label {x} to {x + width}")
+        self.assertGreater(end - first, LABEL5[2], "result ink no wider than the label: cut off?")
+        clear = [rgb for row in pixels[y:y + height] for rgb in row[x + width:]]
+        self.assertTrue(all(sum(rgb) >= 3 * 100 for rgb in clear), "ink right of the label")
+
+        # Its own menu copies it whole: paste it into a field to see.
+        menus = MenuWatch()
+        self.addCleanup(menus.close)
+        items = menus.open(w.label5)
+        self.assertEqual(item_texts(items), [FACE["copy"]], "the result's menu")
+        click(items[0])
+        eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
+        click(w.fields[CTG])
+        xdotool("key", "ctrl+a", "ctrl+v")
+        text = lambda: Atspi.Text.get_text(w.fields[CTG], 0, -1)  # noqa: E731
+        eventually(f"the result pasted (field: {text()!r})", lambda: text() == longest)
+
+        # Ctrl+C on OBLICZ copies it too.
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ")
+        xdotool("key", "ctrl+c")
+        click(w.fields[CTG])
+        xdotool("key", "ctrl+v")
+        eventually(f"the result pasted after Ctrl+C (field: {text()!r})", lambda: text() == longest)
+
+    def test_fields_menu_in_polish(self):
+        # Some text, so that the menu has an item to move to (Select all).
+        xdotool("type", "--delay", "20", "30")
+        menus = MenuWatch()
+        self.addCleanup(menus.close)
+        items = menus.open(self.w.fields[1])
+        self.assertEqual(item_texts(items),
+                         ["Cofnij", "Przywróć", "Wytnij", "Skopiuj", "Wklej", "Usuń", "Zaznacz wszystko"])
+        xdotool("key", "Escape")
+        eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
+
+    def test_closing_ends_the_program(self):
+        close_window(self.window_id)
+        self.assertEqual(self.program.wait(timeout=20), 0, "the exit status")
 
 
 def main():
+    global VESK, DECIMAL_POINT, RESULT_ON_OBLICZ
     parser = argparse.ArgumentParser()
     parser.add_argument("vesk")
     parser.add_argument("--decimal-point", default=".")
     parser.add_argument("--result-on-oblicz", choices=["yes", "no"], default="yes",
                         help="OBLICZ's description tells the result (Qt before 6.8)")
-    args = parser.parse_args()
-    return report(lambda: run(args.vesk, args.decimal_point, args.result_on_oblicz == "yes"))
+    args, tests = parser.parse_known_args()
+    VESK = os.path.abspath(args.vesk)
+    DECIMAL_POINT = args.decimal_point
+    RESULT_ON_OBLICZ = args.result_on_oblicz == "yes"
+    unittest.main(argv=[sys.argv[0], "-v", *tests])
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

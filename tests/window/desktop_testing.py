@@ -120,6 +120,75 @@ def find_frame():
     return None
 
 
+class Window:
+    """The program's window as the accessibility tree shows it: each control
+    found by its role and its name from face.json, the result being the one
+    label that is not the heading."""
+
+    def __init__(self, frame):
+        self.frame = frame
+        self.options, self.fields, labels = {}, {}, []
+        for child in children(frame):
+            role, name = child.get_role(), child.get_name()
+            if role == Atspi.Role.RADIO_BUTTON:
+                k = [k for k, caption in OPTION_CAPTIONS.items() if caption == name]
+                check(len(k) == 1, f"unexpected option {name!r}")
+                self.options[k[0]] = child
+            elif role == Atspi.Role.TEXT:
+                k = [k for k in OPTION_CAPTIONS if name == field_name(k)]
+                check(len(k) == 1, f"field without its function's name: {name!r}")
+                self.fields[k[0]] = child
+            elif role == Atspi.Role.PUSH_BUTTON:
+                check(name == FACE["compute"], f"unexpected button {name!r}")
+                self.command1 = child
+            elif role == Atspi.Role.LABEL:
+                labels.append(child)
+        count = len(OPTION_CAPTIONS)
+        check(len(self.options) == count and len(self.fields) == count and len(labels) == 2,
+              f"{count} options, {count} fields and two labels")
+        headings = [label for label in labels if label.get_name() == FACE["heading"]]
+        check(len(headings) == 1, f"one label named {FACE['heading']!r}")
+        self.label6 = headings[0]
+        self.label5 = [label for label in labels if label != self.label6][0]
+
+    def controls(self):
+        """Every control by a name for messages."""
+        return {**{OPTION_CAPTIONS[k]: o for k, o in self.options.items()},
+                **{f"Text{k}": f for k, f in self.fields.items()},
+                FACE["compute"]: self.command1, "Label5": self.label5, FACE["heading"]: self.label6}
+
+    def result(self):
+        self.label5.clear_cache()
+        return self.label5.get_name()
+
+    def enabled_fields(self):
+        return [k for k, f in self.fields.items() if states(f).contains(Atspi.StateType.ENABLED)]
+
+    def checked_options(self):
+        return [k for k, o in self.options.items() if states(o).contains(Atspi.StateType.CHECKED)]
+
+    def focused(self):
+        for accessible in [*self.options.values(), *self.fields.values(), self.command1]:
+            if states(accessible).contains(Atspi.StateType.FOCUSED):
+                return accessible
+        return None
+
+    def expect_selected(self, k):
+        eventually(f"{OPTION_CAPTIONS[k]} selected with only its field enabled",
+                   lambda: self.checked_options() == [k] and self.enabled_fields() == [k])
+
+    def expect_focus(self, accessible, what):
+        eventually(f"the focus on {what}", lambda: self.focused() == accessible)
+
+    def expect_result(self, text):
+        eventually(f"the result {text!r} (shown: {self.result()!r})", lambda: self.result() == text)
+
+
+def pixels_of(place):
+    """A place of the window's table (twips) in logical pixels at 96 dpi."""
+    return tuple(twips // FACE["window"]["twipsPerPixel"] for twips in place)
+
+
 def pointer_to(x, y):
     """Moves the pointer and waits until it is there; xdotool's --sync waits
     for a motion, which never comes when the pointer is already in place."""

@@ -33,7 +33,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-from desktop_testing import (check, children, click, eventually, extents, find_frame,  # noqa: E402
+from desktop_testing import (FACE, OPTION_CAPTIONS, Window, check, children, click,  # noqa: E402
+                             eventually, extents, find_frame,
                              ink_columns, program_windows, report, states, window_pixels,
                              xdotool)
 
@@ -46,14 +47,13 @@ CONDITIONS = {
     "gnome-20pt": {"points": 20, "dpi": 96},
 }
 CONTROL_FAMILY = "Sans Serif"
-HEADING_FAMILY, HEADING_POINTS = "Arial:bold", 18
+HEADING_FAMILY, HEADING_POINTS = "Arial:bold", FACE["window"]["heading"]["points"]
 # What a field shows whole at the default fonts (kFieldDigits in src/window/layout.h).
 FIELD_DIGITS = 4
-DRAWN_SIZE = (515, 303)
+DRAWN_SIZE = tuple(twips // FACE["window"]["twipsPerPixel"] for twips in FACE["window"]["client"])
 SCREEN = (1024, 768)
 # The frame a window manager adds: borders and a title bar, generously.
 FRAME_WIDTH, FRAME_HEIGHT = 2 * 8, 40 + 8
-FUNCTIONS = {1: "SIN", 2: "COS", 3: "TG", 4: "CTG"}
 # Ink is what is darker than this (the sum of red, green and blue): text, not
 # the styles' grey frames and indicators.
 INK = 3 * 100
@@ -133,35 +133,6 @@ def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
 
-class Window:
-    def __init__(self, frame):
-        self.frame = frame
-        self.options, self.fields, self.labels = {}, {}, []
-        for child in children(frame):
-            role, name = child.get_role(), child.get_name()
-            if role == Atspi.Role.RADIO_BUTTON:
-                self.options[[k for k, f in FUNCTIONS.items() if f == name][0]] = child
-            elif role == Atspi.Role.TEXT:
-                self.fields[[k for k, f in FUNCTIONS.items() if f in name.split()][0]] = child
-            elif role == Atspi.Role.PUSH_BUTTON:
-                self.command1 = child
-            elif role == Atspi.Role.LABEL:
-                self.labels.append(child)
-        check(len(self.options) == 4 and len(self.fields) == 4 and len(self.labels) == 2,
-              "four options, four fields and two labels")
-        self.label6 = [label for label in self.labels if label.get_name() == "WYNIK"][0]
-        self.label5 = [label for label in self.labels if label != self.label6][0]
-
-    def controls(self):
-        return {**{FUNCTIONS[k]: o for k, o in self.options.items()},
-                **{f"Text{k}": f for k, f in self.fields.items()},
-                "OBLICZ": self.command1, "Label5": self.label5, "WYNIK": self.label6}
-
-    def result(self):
-        self.label5.clear_cache()
-        return self.label5.get_name()
-
-
 def check_places(w, client):
     """Every control inside the client area, none over another."""
     places = {name: extents(control) for name, control in w.controls().items()}
@@ -176,7 +147,7 @@ def check_places(w, client):
 
 def compute(w, k, angle):
     click(w.options[k])
-    eventually(f"{FUNCTIONS[k]} selected",
+    eventually(f"{OPTION_CAPTIONS[k]} selected",
                lambda: states(w.options[k]).contains(Atspi.StateType.CHECKED))
     click(w.fields[k])
     xdotool("key", "ctrl+a", "BackSpace")
@@ -256,14 +227,16 @@ def run(vesk, condition, point, screenshot):
         # Captions and the heading whole. An option's ink starts at its
         # indicator's dot when checked: SIN is judged once another is.
         for k in (2, 3, 4):
-            check_text_whole(pixels, places[FUNCTIONS[k]], FUNCTIONS[k],
-                             reference_ink_width(FUNCTIONS[k], control_file, fonts["points"],
+            check_text_whole(pixels, places[OPTION_CAPTIONS[k]], OPTION_CAPTIONS[k],
+                             reference_ink_width(OPTION_CAPTIONS[k], control_file, fonts["points"],
                                                  fonts["dpi"]))
-        check_text_whole(pixels, places["OBLICZ"], "OBLICZ",
-                         reference_ink_width("OBLICZ", control_file, fonts["points"], fonts["dpi"]),
+        button = FACE["compute"]
+        check_text_whole(pixels, places[button], button,
+                         reference_ink_width(button, control_file, fonts["points"], fonts["dpi"]),
                          inset=2)
-        check_text_whole(pixels, places["WYNIK"], "WYNIK",
-                         reference_ink_width("WYNIK", heading_file, HEADING_POINTS, fonts["dpi"]))
+        heading = FACE["heading"]
+        check_text_whole(pixels, places[heading], heading,
+                         reference_ink_width(heading, heading_file, HEADING_POINTS, fonts["dpi"]))
 
         # Every form of result whole: a 15-digit integer, the longest one.
         right_limit = client[0] - places["SIN"][0]
@@ -293,7 +266,7 @@ def run(vesk, condition, point, screenshot):
         frame = box.get_extents(Atspi.CoordType.SCREEN)
         frame = (frame.x, frame.y, frame.width, frame.height)
         check(inside(frame, (0, 0, *SCREEN)), f"the message at {frame}, off the screen")
-        label = [c for c in children(box) if c.get_name() == "Dzielenie przez zero."]
+        label = [c for c in children(box) if c.get_name() == FACE["divisionByZero"]]
         check(label, f"message texts {[c.get_name() for c in children(box)]}")
         e = label[0].get_extents(Atspi.CoordType.SCREEN)
         check(inside((e.x, e.y, e.width, e.height), frame), f"the message text at {e}, outside {frame}")
