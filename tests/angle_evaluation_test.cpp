@@ -396,8 +396,8 @@ TEST_F(DecimalCommaLocale, WritesTheCommaAndReadsOnlyThePeriod) {
 // the program in every build, never a made-up value.
 TEST(Outcome, StopsWhenReadForWhatItDoesNotHold) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const Outcome<double> failed(EvaluationError(Kind::Overflow));
-  const Outcome<double> value(0.5);
+  const Outcome<double> failed{EvaluationError(Kind::Overflow)};
+  const Outcome<double> value{0.5};
   EXPECT_DEATH(static_cast<void>(failed.value()), "read the value of a failed outcome");
   EXPECT_DEATH(static_cast<void>(Outcome<std::string>(EvaluationError(Kind::Overflow)).value()),
                "read the value of a failed outcome");
