@@ -49,6 +49,8 @@ test_packages=(
   locales
   # packaging and its checks (rsvg-convert remakes the 48x48 icon from the SVG)
   dpkg-dev file fakeroot lintian desktop-file-utils appstream librsvg2-bin
+  # hardening-check, on the packaged program
+  devscripts
   # fresh chroots of each release for CI (tools/in-chroot.sh)
   debootstrap
 )
