@@ -30,6 +30,8 @@ run_packages=(
   libfast-float-dev
   # Qt's own texts (the fields' context menu, standard buttons) in Polish
   qt6-translations-l10n
+  # asking the X server whether it answers before Qt starts
+  libxcb1-dev
 )
 
 # Tests, benchmarks, fuzzing and the package checks.
