@@ -145,6 +145,11 @@ QIcon Form1::ApplicationIcon(int screenDepth) {
   } else {
     icon.addFile(QStringLiteral(":/icons/vesk-32x32-16colors.xpm"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/vesk-16x16-16colors.xpm"), QSize(16, 16));
+    // Sharp in a title bar or task switcher at twice the scale and more.
+    for (const int size : {48, 64, 128, 256}) {
+      icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.vesk.Vesk.png").arg(size),
+                   QSize(size, size));
+    }
   }
   return icon;
 }
