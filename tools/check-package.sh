@@ -91,7 +91,11 @@ echo "$(wc -l <"$work/files") files, as expected"
 step "Hardening of the packaged program"
 check_hardened_compile_commands "$build"
 dpkg-deb -x "$deb" "$work/unpacked"
-hardening-check "$work/unpacked/usr/bin/vesk" | tee "$work/hardening"
+command -v hardening-check >/dev/null || fail "no hardening-check; tools/deps.sh test installs it (devscripts)"
+# Its status is 1 for any "no", and control-flow protection is one on Debian 12
+# (see check_hardened_compile_commands): the lines are judged here.
+hardening-check "$work/unpacked/usr/bin/vesk" >"$work/hardening" || true
+cat "$work/hardening"
 for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
   "Read-only relocations" "Immediate binding"; do
   grep -q "^ $feature: yes" "$work/hardening" || fail "hardening-check does not say yes to $feature"
