@@ -110,8 +110,12 @@ CASES
 # No usable display: refused at once, in one line that names what to set,
 # with status 1 (not Qt's abort). Each case is the environment, the arguments
 # and the words the message must hold.
+# A display number that no X server listens on, by file or abstract socket.
 free_display=4242
-while [ -e "/tmp/.X11-unix/X$free_display" ]; do free_display=$((free_display + 1)); done
+while [ -e "/tmp/.X11-unix/X$free_display" ] ||
+  grep -q "@/tmp/.X11-unix/X$free_display\$" /proc/net/unix 2>/dev/null; do
+  free_display=$((free_display + 1))
+done
 while IFS='|' read -r environment arguments words; do
   read -ra env_args <<<"$environment"
   read -ra args <<<"$arguments"
