@@ -37,7 +37,7 @@ IFS=', ' read -r _ functions decorations _ <<<"$motif"
 # The icon in every size, the large ones for a title bar or task switcher at
 # twice the scale. Qt 6.8 may set it just after the window is mapped: wait
 # briefly.
-icon_sizes=(16 32 48 64 128 256)
+icon_sizes=(16 32 48 64 128)
 missing_icons() {
   local size
   for size in "${icon_sizes[@]}"; do
@@ -45,8 +45,7 @@ missing_icons() {
   done
 }
 for _ in $(seq 50); do
-  # (By default xprop reads only the start of a long property; the icons take
-  # some 360000 bytes.)
+  # (By default xprop reads only the start of a long property.)
   icons=$(xprop -len 1048576 -id "$id" _NET_WM_ICON)
   [ -z "$(missing_icons)" ] && break
   sleep 0.1
