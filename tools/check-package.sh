@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package's round trip: build it with CPack, check its control
-# fields, contents and lintian's verdict, then install it with apt-get, start
+# The Debian package's round trip: build it with CPack and Debian's build
+# flags, check its control fields, contents, hardening and lintian's verdict, then install it with apt-get, start
 # the installed program in a virtual X server, see its window, close it, and
 # remove the package again.
 #
@@ -39,8 +39,13 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 step "Building the package in $build"
+# Debian's build flags, every hardening feature on, handed to CMake as
+# debhelper hands them (the preprocessor's flags within the compiler's).
+buildflag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DVESK_BUILD_WINDOW=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_FUZZ=OFF -DVESK_SANITIZE=OFF \
+  -DCMAKE_CXX_FLAGS="$(buildflag CXXFLAGS) $(buildflag CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(buildflag LDFLAGS)" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   >"$work/configure.log" ||
   {
     cat "$work/configure.log"
@@ -82,6 +87,19 @@ if ! diff -u "$work/expected-files" "$work/files"; then
   fail "the package's files differ from packaging/installed-files.txt (- expected, + found)"
 fi
 echo "$(wc -l <"$work/files") files, as expected"
+
+step "Hardening of the packaged program"
+check_hardened_compile_commands "$build"
+dpkg-deb -x "$deb" "$work/unpacked"
+command -v hardening-check >/dev/null || fail "no hardening-check; tools/deps.sh test installs it (devscripts)"
+# Its status is 1 for any "no", and control-flow protection is one on Debian 12
+# (see check_hardened_compile_commands): the lines are judged here.
+hardening-check "$work/unpacked/usr/bin/vesk" >"$work/hardening" || true
+cat "$work/hardening"
+for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+  "Read-only relocations" "Immediate binding"; do
+  grep -q "^ $feature: yes" "$work/hardening" || fail "hardening-check does not say yes to $feature"
+done
 
 step "lintian"
 lintian --fail-on error,warning --display-info "$deb" ||

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the program as a distribution does: a plain configuration (no preset,
 # so warnings stay warnings) with CTest's BUILD_TESTING=OFF, then installs it
-# into a temporary prefix. Fails if a tool that only tests use is present, since
+# into a temporary prefix, and sees every compile command hardened. Fails if a tool that only tests use is present, since
 # then the build would not prove that it does without them. Run it on a
 # machine where only `tools/deps.sh run` has installed anything, such as a
 # fresh chroot (.ci/run does so).
@@ -24,8 +24,11 @@ build=$(mktemp -d)
 prefix=$(mktemp -d)
 trap 'rm -rf "$build" "$prefix"' EXIT
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build "$build" -j "${VESK_JOBS:-$(nproc)}"
+# Without a distribution's flags, the project's own defaults harden the build.
+check_hardened_compile_commands "$build"
 [ -z "$(cd "$build" && ctest --show-only=json-v1 | grep '"name"' || true)" ] ||
   fail "tests are defined with BUILD_TESTING=OFF"
 cmake --install "$build" --prefix "$prefix"

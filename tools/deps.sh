@@ -30,6 +30,8 @@ run_packages=(
   libfast-float-dev
   # Qt's own texts (the fields' context menu, standard buttons) in Polish
   qt6-translations-l10n
+  # asking the X server whether it answers before Qt starts
+  libxcb1-dev
 )
 
 # Tests, benchmarks, fuzzing and the package checks.
@@ -51,6 +53,8 @@ test_packages=(
   locales
   # packaging and its checks (rsvg-convert remakes the 48x48 icon from the SVG)
   dpkg-dev file fakeroot lintian desktop-file-utils appstream librsvg2-bin
+  # hardening-check, on the packaged program
+  devscripts
   # fresh chroots of each release for CI (tools/in-chroot.sh)
   debootstrap
 )

@@ -46,3 +46,28 @@ end_processes_in_root() {
     kill -KILL "$pid" 2>/dev/null || true
   done
 }
+
+# check_hardened_compile_commands BUILD_DIR: fails unless every compile command
+# of the build (its compile_commands.json, CMAKE_EXPORT_COMPILE_COMMANDS=ON)
+# carries Debian's hardening: position-independent code, the stack protector,
+# stack clash protection, _FORTIFY_SOURCE and, on x86, control-flow protection.
+# hardening-check cannot tell the last two from every binary (on Debian 12 it
+# says "unknown" when no frame is large enough and the start files lack the
+# note), so the compile commands show them.
+check_hardened_compile_commands() {
+  local commands=$1/compile_commands.json count missing pattern
+  local patterns=(' -fPI[CE]( |$)' ' -fstack-protector-strong( |$)' ' -fstack-clash-protection( |$)'
+    ' -D_FORTIFY_SOURCE=[1-3]( |$)')
+  case "$(uname -m)" in
+    x86_64 | i?86) patterns+=(' -fcf-protection(=full)?( |$)') ;;
+  esac
+  [ -f "$commands" ] || fail "no $commands: configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
+  count=$(grep -c '"command":' "$commands" || true)
+  [ "$count" -gt 0 ] || fail "no compile commands in $commands"
+  for pattern in "${patterns[@]}"; do
+    missing=$(grep '"command":' "$commands" | grep -cvE -- "$pattern" || true)
+    [ "$missing" -eq 0 ] ||
+      fail "$missing of $count compile commands in $commands lack '${pattern# }': $(grep '"command":' "$commands" | grep -vE -- "$pattern" | head -n 1)"
+  done
+  echo "all $count compile commands carry the hardening flags"
+}

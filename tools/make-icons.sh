@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Remakes the hicolor theme icons from the window icon's sources: the 16x16 and
-# 32x32 PNGs from the 16-colour XPM images, the 48x48 PNG from the scalable SVG.
-# Run it after changing data/icons/*.xpm or the SVG, and commit the PNGs; a test
-# compares the committed PNGs with the XPMs pixel by pixel.
+# 32x32 PNGs from the 16-colour XPM images, the 48x48 to 256x256 PNGs from the
+# scalable SVG. The window's icon holds them too. Run it after changing
+# data/icons/*.xpm or the SVG, and commit the PNGs; tests compare the committed
+# PNGs with the XPMs pixel by pixel and with the SVG's drawing.
 # Needs imagemagick and librsvg2-bin (tools/deps.sh installs both).
 set -euo pipefail
 
@@ -21,10 +22,12 @@ for size in 16 32; do
     "PNG32:$theme/${size}x${size}/apps/$id.png"
 done
 
-mkdir -p "$theme/48x48/apps"
-rsvg-convert --width 48 --height 48 "$theme/scalable/apps/$id.svg" |
-  convert - "${png_options[@]}" "PNG32:$theme/48x48/apps/$id.png"
+for size in 48 64 128 256; do
+  mkdir -p "$theme/${size}x${size}/apps"
+  rsvg-convert --width "$size" --height "$size" "$theme/scalable/apps/$id.svg" |
+    convert - "${png_options[@]}" "PNG32:$theme/${size}x${size}/apps/$id.png"
+done
 
-for size in 16 32 48; do
+for size in 16 32 48 64 128 256; do
   identify "$theme/${size}x${size}/apps/$id.png"
 done

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "form/face.h"
@@ -27,7 +30,7 @@ constexpr std::array kQtFlags = {"reverse"sv, "testability"sv, "nograb"sv,
 // These also take their value after '=' in the same argument.
 constexpr std::array kQtOptionsWithJoinedValue = {"style="sv, "stylesheet="sv, "qmljsdebugger="sv};
 
-constexpr std::string_view kVersion = VESK_VERSION;
+constexpr std::string_view kVersionLine = "vesk " VESK_VERSION "\n";
 
 // The help: its usage line, then what the program computes (the functions of
 // its options), then its options.
@@ -42,6 +45,13 @@ constexpr std::string_view kHelpOptions =
     "wayland), -display DISPLAY, -style STYLE and -qwindowgeometry WxH+X+Y.\n"
     "The manual page vesk(1) lists them.\n";
 
+// An option's name without its one or two leading dashes.
+std::string_view OptionName(std::string_view argument) {
+  for (int dash = 0; dash < 2 && argument.starts_with('-'); ++dash)
+    argument.remove_prefix(1);
+  return argument;
+}
+
 bool IsQtOptionWithValue(std::string_view name) {
   return std::ranges::find(kQtOptionsWithValue, name) != kQtOptionsWithValue.end();
 }
@@ -50,6 +60,27 @@ bool IsQtFlagOrJoinedValue(std::string_view name) {
   return std::ranges::find(kQtFlags, name) != kQtFlags.end() ||
          std::ranges::any_of(kQtOptionsWithJoinedValue,
                              [name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+// Writes an answer and makes sure that it arrived: a full disk or a closed pipe
+// is an error, not a silent success.
+// The help, naming the functions of the window's options.
+std::string HelpText() {
+  std::string help(kHelpUsage);
+  help.append("The ").append(face::kFunctionsInWords).append("\n");
+  help.append(kHelpComputes).append(kHelpOptions);
+  return help;
+}
+
+int Answer(std::ostream& out, std::ostream& err, std::string_view answer) {
+  errno = 0;
+  out << answer << std::flush;
+  if (out) return 0;
+  const int write_error = errno;
+  err << "vesk: cannot write to standard output";
+  if (write_error != 0) err << ": " << std::strerror(write_error);
+  err << '\n';
+  return kWriteErrorStatus;
 }
 
 int RefuseUsage(std::ostream& err, std::string_view complaint, std::string_view argument) {
@@ -65,20 +96,17 @@ std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::os
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
     if (argument == "-h" || argument == "--help") {
-      out << kHelpUsage << "The " << face::kFunctionsInWords << '\n' << kHelpComputes << kHelpOptions;
-      return 0;
+      return Answer(out, err, HelpText());
     }
     if (argument == "--version") {
-      out << "vesk " << kVersion << '\n';
-      return 0;
+      return Answer(out, err, kVersionLine);
     }
     // The program takes no file names or other operands.
     if (!argument.starts_with('-') || argument == "-" || argument == "--") {
       return RefuseUsage(err, "unexpected argument", argument);
     }
 
-    std::string_view name = argument.substr(1);
-    if (name.starts_with('-')) name.remove_prefix(1);
+    const std::string_view name = OptionName(argument);
     if (IsQtOptionWithValue(name)) {
       // Qt takes the next argument as the value, whatever it looks like.
       if (i + 1 >= argc) return RefuseUsage(err, "missing value for option", argument);
@@ -88,6 +116,19 @@ std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::os
     }
   }
   return std::nullopt;
+}
+
+std::string_view QtOptionValue(int argc, const char* const argv[], std::string_view name) {
+  std::string_view value;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view option = OptionName(argv[i] != nullptr ? argv[i] : "");
+    if (IsQtOptionWithValue(option)) {
+      // As in Qt, the last occurrence counts.
+      if (option == name) value = argv[i + 1] != nullptr ? argv[i + 1] : "";
+      ++i;
+    }
+  }
+  return value;
 }
 
 }  // namespace vesk

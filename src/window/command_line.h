@@ -7,16 +7,24 @@
 
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 namespace vesk {
 
 // Exit status for a command line that cannot be understood.
 inline constexpr int kUsageErrorStatus = 2;
+// Exit status when the answer to --help or --version cannot be written.
+inline constexpr int kWriteErrorStatus = 1;
 
 // Reads argv without changing it. Returns std::nullopt when the program should
 // go on and open its window; otherwise the answer (help, version) has gone to
-// `out` or the complaint to `err`, and the result is the exit status.
+// `out` (and was flushed) or the complaint to `err`, and the result is the exit
+// status: 0, kUsageErrorStatus, or kWriteErrorStatus when `out` failed.
 std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::ostream& out,
                                      std::ostream& err);
+
+// The value given to Qt's option `name` ("platform", "display"; without
+// dashes) in a command line that AnswerCommandLine accepted; empty if none.
+std::string_view QtOptionValue(int argc, const char* const argv[], std::string_view name);
 
 }  // namespace vesk

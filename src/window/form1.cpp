@@ -187,6 +187,13 @@ QIcon Form1::ApplicationIcon(int screenDepth) {
   } else {
     icon.addFile(QStringLiteral(":/icons/vesk-32x32-16colors.xpm"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/vesk-16x16-16colors.xpm"), QSize(16, 16));
+    // Sharp in a title bar or task switcher at twice the scale. (The theme's
+    // 256-pixel image stays out: it alone made start-up some 8% slower, and
+    // desktops find it in the installed theme by the desktop file's icon.)
+    for (const int size : {48, 64, 128}) {
+      icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.vesk.Vesk.png").arg(size),
+                   QSize(size, size));
+    }
   }
   return icon;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "window/command_line.h"
+#include "window/display_check.h"
 #include "window/form1.h"
 #include "window/translations.h"
 
@@ -12,6 +13,11 @@ int main(int argc, char* argv[]) {
   // Answered before Qt starts, so that they need no display.
   if (const auto exit_status = vesk::AnswerCommandLine(argc, argv, std::cout, std::cerr)) {
     return *exit_status;
+  }
+  // Qt would abort without a display; say why instead.
+  if (const auto problem = vesk::FindDisplayProblem(argc, argv)) {
+    std::cerr << *problem << '\n';
+    return vesk::kNoDisplayStatus;
   }
 
   // The result's decimal separator comes from the C locale's LC_NUMERIC.

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The program's command line, with no display at all: --help and --version
-# answer on standard output, mistakes are refused with status 2, and Qt's own
-# options are passed over here and still reach Qt.
+# answer on standard output (and fail when it cannot be written), the help
+# names every option's function, mistakes are refused with status 2, Qt's own
+# options are passed over here and still reach Qt, and a start without a
+# usable display is refused in one line, status 1.
 # Usage: command_line_test.sh PATH_TO_VESK VERSION FACE_JSON
 set -uo pipefail
 vesk=$1
 version=$2
 face_json=$3
 # Opening a display before answering would now fail.
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE
 
 failures=0
 fail() {
@@ -45,6 +47,15 @@ run --version
 [ "$status" -eq 0 ] || fail "--version: status $status, stderr: $err"
 [ "$out" = "vesk $version" ] || fail "--version printed \"$out\", not \"vesk $version\""
 [ -z "$err" ] || fail "--version: wrote to stderr: $err"
+
+# An answer that cannot be written is an error, reported on stderr.
+for answer in --version --help; do
+  "$vesk" "$answer" >/dev/full 2>"$work/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "$answer >/dev/full: status $status, not 1"
+  grep -q "^vesk: cannot write to standard output" "$work/err" ||
+    fail "$answer >/dev/full: no message on stderr: $(cat "$work/err")"
+done
 
 # Refused: each case is the arguments and the one that the message must name.
 while IFS='|' read -r arguments named; do
@@ -104,6 +115,45 @@ done <<'CASES'
 -widgetcount
 CASES
 
+# No usable display: refused at once, in one line that names what to set,
+# with status 1 (not Qt's abort). Each case is the environment, the arguments
+# and the words the message must hold.
+# A display number that no X server listens on, by file or abstract socket.
+free_display=4242
+while [ -e "/tmp/.X11-unix/X$free_display" ] ||
+  grep -q "@/tmp/.X11-unix/X$free_display\$" /proc/net/unix 2>/dev/null; do
+  free_display=$((free_display + 1))
+done
+while IFS='|' read -r environment arguments words; do
+  read -ra env_args <<<"$environment"
+  read -ra args <<<"$arguments"
+  started=$(date +%s%N)
+  timeout 20 env "${env_args[@]}" "$vesk" "${args[@]}" >"$work/out" 2>"$work/err"
+  status=$?
+  elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+  err=$(cat "$work/err")
+  case_name="${environment:-(no display)} ${arguments}"
+  [ "$status" -eq 1 ] || fail "$case_name: status $status, not 1: $err"
+  [ ! -s "$work/out" ] || fail "$case_name: wrote to stdout: $(cat "$work/out")"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$case_name: not one line: $err"
+  [[ "$err" == "vesk: cannot open a display: "* ]] || fail "$case_name: unexpected message: $err"
+  read -ra wanted <<<"$words"
+  for word in "${wanted[@]}"; do
+    grep -qF -- "$word" <<<"$err" || fail "$case_name: message does not name $word: $err"
+  done
+  # Generous for a loaded machine; bench/startup measures the real time.
+  [ "$elapsed_ms" -lt 5000 ] || fail "$case_name: took $elapsed_ms ms"
+done <<CASES
+||DISPLAY WAYLAND_DISPLAY desktop
+XDG_SESSION_TYPE=x11||DISPLAY WAYLAND_DISPLAY
+DISPLAY=:$free_display||DISPLAY=:$free_display WAYLAND_DISPLAY
+DISPLAY=:$free_display WAYLAND_DISPLAY=/nonexistent/wayland-0||DISPLAY=:$free_display WAYLAND_DISPLAY=/nonexistent/wayland-0
+|-display :$free_display|-display :$free_display
+|-platform xcb|DISPLAY
+QT_QPA_PLATFORM=xcb||DISPLAY
+WAYLAND_DISPLAY=/nonexistent/wayland-0|-platform wayland|WAYLAND_DISPLAY=/nonexistent/wayland-0
+CASES
+
 # The same options reach Qt unchanged: a platform that does not exist is
 # Qt's failure, not a usage error...
 run -platform no-such-platform
@@ -112,29 +162,43 @@ if [ "$status" -eq 0 ] || [ "$status" -eq 2 ]; then
 fi
 grep -q "no-such-platform" <<<"$err" || fail "Qt did not report the platform no-such-platform: $err"
 
-# ... and with the offscreen platform the window comes up and stays up. Qt's
-# paint log tells both: the window flushed whole, then the text cursor of
-# Text1 flushed off and on again by its blink timer, so the event loop runs.
+# ... and with the offscreen platform, asked for by option or environment, the
+# window comes up and stays up, display or none. Qt's paint log tells both: the
+# window flushed whole, then the text cursor of Text1 flushed off and on again
+# by its blink timer, so the event loop runs.
 up_and_blinking() {
   grep -q "Flushing QRegion(0,0 515x303) of vesk::Form1" "$work/err" &&
     [ "$(grep -c "Flushing QRegion(.*) of vesk::Form1" "$work/err")" -ge 3 ]
 }
-QT_LOGGING_RULES="qt.widgets.painting=true" \
-  "$vesk" -platform offscreen -style fusion -qwindowgeometry 515x303+0+0 >"$work/out" 2>"$work/err" &
-pid=$!
-for ((tenth = 0; tenth < 200; tenth++)); do
-  if up_and_blinking || ! kill -0 "$pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid"
-  wait "$pid" 2>/dev/null
-  up_and_blinking ||
-    fail "with -platform offscreen no window was painted and blinking within 20 s: $(tail -n 5 "$work/err")"
-else
-  wait "$pid"
-  fail "with -platform offscreen the program ended at once with status $?: $(tail -n 5 "$work/err")"
-fi
+# expect_window_up ENV_ASSIGNMENT... -- ARGS...
+expect_window_up() {
+  local environment=()
+  while [ "$1" != -- ]; do
+    environment+=("$1")
+    shift
+  done
+  shift
+  local how="${environment[*]} $*"
+  env QT_LOGGING_RULES="qt.widgets.painting=true" "${environment[@]}" \
+    "$vesk" "$@" -style fusion -qwindowgeometry 515x303+0+0 >"$work/out" 2>"$work/err" &
+  local pid=$!
+  for ((tenth = 0; tenth < 200; tenth++)); do
+    if up_and_blinking || ! kill -0 "$pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    up_and_blinking ||
+      fail "with $how no window was painted and blinking within 20 s: $(tail -n 5 "$work/err")"
+  else
+    wait "$pid"
+    fail "with $how the program ended at once with status $?: $(tail -n 5 "$work/err")"
+  fi
+}
+expect_window_up -- -platform offscreen
+expect_window_up QT_QPA_PLATFORM=offscreen --
+expect_window_up QT_QPA_PLATFORM=offscreen DISPLAY=:$free_display --
 
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS: --help, --version, refusals and Qt's options"
+echo "PASS: --help, --version, write errors, refusals, no display and Qt's options"

@@ -69,7 +69,13 @@ class Form1Test : public QObject {
 
   void icon() {
     const QIcon colour = Form1::ApplicationIcon(24);
-    QCOMPARE(colour.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    QCOMPARE(colour.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16), QSize(48, 48),
+                                                    QSize(64, 64), QSize(128, 128)}));
+    // The large images are there, not the small ones enlarged (an icon never
+    // gives a larger pixmap than its largest image).
+    for (const int size : {48, 64, 128}) {
+      QCOMPARE(colour.pixmap(size, size).size(), QSize(size, size));
+    }
     const QIcon mono = Form1::ApplicationIcon(1);
     QCOMPARE(mono.availableSizes(), QList<QSize>{QSize(32, 32)});
     // The two-colour image really has two colours, the others at most sixteen.

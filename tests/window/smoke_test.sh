@@ -34,14 +34,23 @@ IFS=', ' read -r _ functions decorations _ <<<"$motif"
 ((functions & 0x08)) || fail "no minimise function: $motif"
 ((!(functions & 0x10))) || fail "maximise function offered: $motif"
 ((!(decorations & 0x40))) || fail "maximise button offered: $motif"
-# Qt 6.8 may set the icon just after the window is mapped: wait briefly.
+# The icon in every size, the large ones for a title bar or task switcher at
+# twice the scale. Qt 6.8 may set it just after the window is mapped: wait
+# briefly.
+icon_sizes=(16 32 48 64 128)
+missing_icons() {
+  local size
+  for size in "${icon_sizes[@]}"; do
+    grep -q "Icon ($size x $size)" <<<"$icons" || echo "${size}x${size}"
+  done
+}
 for _ in $(seq 50); do
-  icons=$(xprop -id "$id" _NET_WM_ICON)
-  grep -q "Icon (32 x 32)" <<<"$icons" && grep -q "Icon (16 x 16)" <<<"$icons" && break
+  # (By default xprop reads only the start of a long property.)
+  icons=$(xprop -len 1048576 -id "$id" _NET_WM_ICON)
+  [ -z "$(missing_icons)" ] && break
   sleep 0.1
 done
-grep -q "Icon (32 x 32)" <<<"$icons" || fail "no 32x32 icon"
-grep -q "Icon (16 x 16)" <<<"$icons" || fail "no 16x16 icon"
+[ -z "$(missing_icons)" ] || fail "_NET_WM_ICON lacks the sizes $(missing_icons | tr '\n' ' ')"
 [ "$(x11_window_class "$id")" = "vesk" ] || fail "WM_CLASS is not vesk"
 
 x11_close_window "$id"
