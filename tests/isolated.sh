@@ -12,6 +12,8 @@
 #
 # Usage: isolated.sh [--x11] [--bus] -- COMMAND [ARGS...]
 set -uo pipefail
+# shellcheck source=tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 
 want_x11=0
 want_bus=0
@@ -60,13 +62,9 @@ export HOME=$world/home XDG_RUNTIME_DIR=$world/runtime XDG_CACHE_HOME=$world/cac
 # Nothing of the caller's desktop: a display or bus comes only from the options.
 unset SESSION_MANAGER WAYLAND_DISPLAY DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
-# wait_for_line FILE SECONDS: waits until FILE holds a complete first line.
-wait_for_line() {
-  local file=$1 deadline=$((SECONDS + $2))
-  until [ -s "$file" ] && [ "$(wc -l <"$file")" -ge 1 ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
+# has_line FILE: whether FILE holds a complete first line.
+has_line() {
+  [ -s "$1" ] && [ "$(wc -l <"$1")" -ge 1 ]
 }
 
 # start_reporting NAME FILE COMMAND...: starts a server that writes one line
@@ -77,7 +75,7 @@ start_reporting() {
   shift 2
   "$@" 3>"$file" >"$world/$name.log" 2>&1 &
   started_pids+=($!)
-  if ! wait_for_line "$file" 30; then
+  if ! poll 30 has_line "$file"; then
     echo "isolated.sh: $name did not start:" >&2
     cat "$world/$name.log" >&2
     exit 1

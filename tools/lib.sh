@@ -10,10 +10,32 @@ as_root() {
 }
 
 # fail MESSAGE...: prints MESSAGE after the script's name and exits with 1.
+# A script that has more to show on a failure (its logs, say) defines
+# on_failure, which runs first.
 fail() {
   local name=${0##*/}
   echo "${name%.sh}: $*" >&2
+  if declare -F on_failure >/dev/null; then on_failure || true; fi
   exit 1
+}
+
+# poll SECONDS COMMAND [ARGS...]: runs COMMAND (in this shell, so that a
+# function of the script may fail for it) every tenth of a second until it
+# succeeds; returns 1 once SECONDS have passed without.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# face_text KEY: the text KEY of src/form/face.json, what both faces of the
+# calculator show ("caption", "compute", ...).
+face_text() {
+  python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))[sys.argv[2]])' \
+    "$(dirname "${BASH_SOURCE[0]}")/../src/form/face.json" "$1"
 }
 
 # step TITLE...: a heading before each step of a long check.
@@ -37,10 +59,9 @@ processes_in_root() {
 # DIR up to SECONDS (none by default) to end by themselves, then kills the
 # rest, so that its mounts can go.
 end_processes_in_root() {
-  local dir=$1 deadline=$((SECONDS + ${2:-0})) pid
-  while [ -n "$(processes_in_root "$dir")" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.1
-  done
+  local dir=$1 pid
+  no_process_in_root() { [ -z "$(processes_in_root "$dir")" ]; }
+  poll "${2:-0}" no_process_in_root || true
   for pid in $(processes_in_root "$dir"); do
     echo "ending process $pid ($(cat "/proc/$pid/comm" 2>/dev/null)) left in $dir" >&2
     kill -KILL "$pid" 2>/dev/null || true

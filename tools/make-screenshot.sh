@@ -15,9 +15,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath -m "${1:-$root/build/vesk}")
 output=$(realpath -m "${2:-$root/docs/screenshot.png}")
-caption="Vesk SIN COS TG CTG"
 # shellcheck source=tools/lib.sh
 . "$root/tools/lib.sh"
+caption=$(face_text caption)
 
 [ -x "$program" ] || fail "no program at $program; build it first"
 

@@ -41,10 +41,12 @@ touch "$throwaway/run/vesk-throwaway-root"
 # The scripts and the package, copied in: the source tree may lie on a
 # file system that the overlay does not show.
 inside=/tmp/vesk-check
-mkdir -p "$throwaway$inside/tools" "$throwaway$inside/tests"
+mkdir -p "$throwaway$inside/tools" "$throwaway$inside/tests" "$throwaway$inside/src/form"
 cp "$root/tools/lib.sh" "$root/tools/x11-window.sh" "$root/tools/package-install-start-remove.sh" \
   "$root/tools/check-installed-window.sh" "$throwaway$inside/tools/"
 cp "$root/tests/isolated.sh" "$throwaway$inside/tests/"
+# What the window shows, its caption among it.
+cp "$root/src/form/face.json" "$throwaway$inside/src/form/"
 cp "$deb" "$throwaway$inside/"
 
 status=0

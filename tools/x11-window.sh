@@ -3,6 +3,9 @@
 # Helpers for scripts that drive the calculator's window in an X server
 # (Xvfb, no window manager). Source it; needs xdotool, x11-utils and python3.
 
+# shellcheck source=tools/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
 # x11_program_runtime: sets `runtime` to a new private folder (for
 # XDG_RUNTIME_DIR) and `program_pid` to empty; on exit, ends the program whose
 # pid has been put in `program_pid` if it still runs and removes the folder,
@@ -28,19 +31,20 @@ x11_end_program() {
 # window of process PID whose name is exactly CAPTION; fails after SECONDS or
 # as soon as the process has ended.
 x11_wait_for_window() {
-  local pid=$1 caption=$2 seconds=$3 deadline id
-  deadline=$((SECONDS + seconds))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    kill -0 "$pid" 2>/dev/null || return 1
+  local pid=$1 caption=$2 found=""
+  # Stops the polling once the process has ended: no window will come.
+  window_or_end() {
+    local id
+    kill -0 "$pid" 2>/dev/null || return 0
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
       if [ "$(x11_window_caption "$id")" = "$caption" ]; then
-        echo "$id"
+        found=$id
         return 0
       fi
     done
-    sleep 0.1
-  done
-  return 1
+    return 1
+  }
+  poll "$3" window_or_end && [ -n "$found" ] && echo "$found"
 }
 
 # x11_window_caption ID: the window's UTF-8 title (_NET_WM_NAME).
@@ -107,10 +111,32 @@ PY
 # most SECONDS; `wait PID` then gives its exit status. Call it in the shell that
 # started PID, not in a $(...) subshell, which cannot reap it.
 x11_wait_for_exit() {
-  local pid=$1 seconds=$2 deadline
-  deadline=$((SECONDS + seconds))
-  while kill -0 "$pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
+  local pid=$1
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  poll "$2" ended
+}
+
+# x11_check_program PROGRAM CHECK: starts PROGRAM on the xcb platform in the
+# X server of $DISPLAY, away from the source tree, waits for its window titled
+# with the calculator's caption, runs the caller's function CHECK with the
+# window's id, closes the window as a window manager's close button does and
+# expects the program to end by itself with status 0.
+x11_check_program() {
+  local program check=$2 caption window status
+  program=$(realpath -e "$1") || fail "no program $1"
+  caption=$(face_text caption)
+  x11_program_runtime
+  (cd "$runtime" && XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb exec "$program") &
+  program_pid=$!
+  window=$(x11_wait_for_window "$program_pid" "$caption" 30) ||
+    fail "no window \"$caption\" of $program was mapped within 30 s"
+  echo "window $window mapped, caption \"$(x11_window_caption "$window")\""
+  "$check" "$window"
+  x11_close_window "$window"
+  x11_wait_for_exit "$program_pid" 20 || fail "$program did not end within 20 s of closing its window"
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq 0 ] || fail "$program ended with status $status after its window was closed"
+  echo "closed; $program ended with status 0"
 }

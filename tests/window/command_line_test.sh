@@ -7,17 +7,15 @@
 # usable display is refused in one line, status 1.
 # Usage: command_line_test.sh PATH_TO_VESK VERSION FACE_JSON
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/lib.sh
+. "$here/../../tools/lib.sh"
 vesk=$1
 version=$2
 face_json=$3
 # Opening a display before answering would now fail.
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -182,10 +180,8 @@ expect_window_up() {
   env QT_LOGGING_RULES="qt.widgets.painting=true" "${environment[@]}" \
     "$vesk" "$@" -style fusion -qwindowgeometry 515x303+0+0 >"$work/out" 2>"$work/err" &
   local pid=$!
-  for ((tenth = 0; tenth < 200; tenth++)); do
-    if up_and_blinking || ! kill -0 "$pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
+  up_or_ended() { up_and_blinking || ! kill -0 "$pid" 2>/dev/null; }
+  poll 20 up_or_ended || true
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     wait "$pid" 2>/dev/null
@@ -200,5 +196,4 @@ expect_window_up -- -platform offscreen
 expect_window_up QT_QPA_PLATFORM=offscreen --
 expect_window_up QT_QPA_PLATFORM=offscreen DISPLAY=:$free_display --
 
-[ "$failures" -eq 0 ] || exit 1
 echo "PASS: --help, --version, write errors, refusals, no display and Qt's options"

@@ -9,36 +9,32 @@
 # Run under tests/isolated.sh, which gives it its own XDG_RUNTIME_DIR.
 # Usage: wayland_test.sh PATH_TO_VESK PATH_TO_WESTON
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/lib.sh
+. "$here/../../tools/lib.sh"
 vesk=$1
 weston=$2
-caption="Vesk SIN COS TG CTG"
+caption=$(face_text caption)
 app_id=org.vesk.Vesk
 socket="vesk-test-wayland"
 
-fail() {
-  echo "FAIL: $*" >&2
+[ -d "${XDG_RUNTIME_DIR:-}" ] || fail "no XDG_RUNTIME_DIR; run under tests/isolated.sh"
+# What a failure shows besides its message.
+on_failure() {
   for log in weston.log vesk.log; do
     echo "--- $log (last lines)" >&2
     tail -n 20 "$XDG_RUNTIME_DIR/$log" >&2
   done
-  exit 1
-}
-[ -d "${XDG_RUNTIME_DIR:-}" ] || {
-  echo "FAIL: no XDG_RUNTIME_DIR; run under tests/isolated.sh" >&2
-  exit 1
 }
 
-# wait_until SECONDS PID ENDED COMMAND...: runs COMMAND every tenth of a
-# second until it succeeds; fails with the message ENDED as soon as process
-# PID has ended, and returns 1 after SECONDS.
-wait_until() {
-  local tenths=$(($1 * 10)) pid=$2 ended=$3
-  shift 3
-  until "$@"; do
-    kill -0 "$pid" 2>/dev/null || fail "$ended"
-    ((--tenths > 0)) || return 1
-    sleep 0.1
-  done
+# while_running PID ENDED COMMAND...: COMMAND's status, for poll, but a
+# failure with the message ENDED as soon as process PID has ended.
+while_running() {
+  local pid=$1 ended=$2
+  shift 2
+  "$@" && return 0
+  kill -0 "$pid" 2>/dev/null || fail "$ended"
+  return 1
 }
 
 pids=()
@@ -49,10 +45,7 @@ end_all() {
 }
 trap end_all EXIT
 
-[ -x "$weston" ] || {
-  echo "FAIL: weston not found ($weston); tools/deps.sh test installs it" >&2
-  exit 1
-}
+[ -x "$weston" ] || fail "weston not found ($weston); tools/deps.sh test installs it"
 weston_major=$("$weston" --version | sed -n 's/^weston \([0-9]*\)\..*/\1/p')
 [ -n "$weston_major" ] || fail "cannot read weston's version: $("$weston" --version 2>&1)"
 # weston 12 renamed the backends and gave the renderer its own option.
@@ -66,7 +59,7 @@ unset WAYLAND_DISPLAY DISPLAY
   >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
 weston_pid=$!
 pids+=("$weston_pid")
-wait_until 20 "$weston_pid" "weston $weston_major ended before it listened" \
+poll 20 while_running "$weston_pid" "weston $weston_major ended before it listened" \
   test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not listen on $socket within 20 s"
 
 log=$XDG_RUNTIME_DIR/vesk.log
@@ -79,7 +72,7 @@ shown() {
     grep -qF "set_app_id(\"$app_id\")" "$log" &&
     grep -qE -- '-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]' "$log"
 }
-wait_until 30 "$vesk_pid" "the program ended before its window was shown" shown
+poll 30 while_running "$vesk_pid" "the program ended before its window was shown" shown
 grep -qF "set_title(\"$caption\")" "$log" || fail "no set_title(\"$caption\") within 30 s"
 grep -qF "set_app_id(\"$app_id\")" "$log" || fail "no set_app_id(\"$app_id\") within 30 s"
 shown || fail "no buffer attached to a surface within 30 s"
@@ -91,7 +84,7 @@ presented() {
   sed -n '/-> wl_surface[@#][0-9]*\.attach(wl_buffer[@#]/,$p' "$log" | grep -v discarded |
     grep -qE 'wl_callback[@#][0-9]+\.done\('
 }
-wait_until 30 "$vesk_pid" "the program did not stay up" presented ||
+poll 30 while_running "$vesk_pid" "the program did not stay up" presented ||
   fail "no frame callback after the first buffer within 30 s"
 kill -0 "$vesk_pid" 2>/dev/null || fail "the program did not stay up"
 kill -0 "$weston_pid" 2>/dev/null || fail "weston did not stay up"
