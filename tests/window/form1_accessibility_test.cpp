@@ -47,7 +47,7 @@ class Form1AccessibilityTest : public QObject {
     const auto labelled = heading->relations(QAccessible::Labelled);
     QCOMPARE(labelled.size(), 1);
     QCOMPARE(labelled[0].first->object(), Label5(form));
-    QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("WYNIK"));
+    QCOMPARE(heading->text(QAccessible::Name), FaceText(face::kHeading));
     // An empty result is not named after its heading.
     QCOMPARE(result->text(QAccessible::Name), QString());
     QCOMPARE(result->role(), QAccessible::StaticText);

@@ -31,7 +31,7 @@ class Form1DecimalCommaTest : public QObject {
     QTest::newRow("SIN 30") << 1 << "30" << "0,5" << "";
     QTest::newRow("SIN -30") << 1 << "-30" << "-0,5" << "";
     QTest::newRow("CTG 0.5") << 4 << "0.5" << "114,59" << "";
-    QTest::newRow("CTG 0,5 reads 0") << 4 << "0,5" << "" << "Dzielenie przez zero.";
+    QTest::newRow("CTG 0,5 reads 0") << 4 << "0,5" << "" << FaceText(face::kDivisionByZero);
     QTest::newRow("CTG 1E-300") << 4 << "1E-300" << "5,72957795130824E+301" << "";
     // clang-format on
   }

@@ -43,14 +43,14 @@ class Form1Test : public QObject {
 
   void firstView() {
     QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Vesk SIN COS TG CTG"));
+    QCOMPARE(form_->windowTitle(), FaceText(face::kCaption));
     QVERIFY(form_->isWindow());
     QCOMPARE(CheckedOptions(*form_), QList<int>{1});
     QCOMPARE(EnabledFields(*form_), QList<int>{1});
     for (int k = 1; k <= 4; ++k) {
       QVERIFY(Field(*form_, k)->text().isEmpty());
     }
-    QCOMPARE(Label6(*form_)->text(), QStringLiteral("WYNIK"));
+    QCOMPARE(Label6(*form_)->text(), FaceText(face::kHeading));
     QVERIFY(Label5(*form_)->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), Field(*form_, 1));
     QVERIFY(messages_.isEmpty());
@@ -101,17 +101,17 @@ class Form1Test : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
     // Logical pixels: the twips of the layout divided by 15.
-    QTest::newRow("Option1") << "Option1" << "QRadioButton" << "SIN" << QRect(56, 56, 65, 17);
-    QTest::newRow("Option2") << "Option2" << "QRadioButton" << "COS" << QRect(56, 80, 65, 17);
-    QTest::newRow("Option3") << "Option3" << "QRadioButton" << "TG" << QRect(56, 104, 57, 17);
-    QTest::newRow("Option4") << "Option4" << "QRadioButton" << "CTG" << QRect(56, 128, 57, 17);
+    QTest::newRow("Option1") << "Option1" << "QRadioButton" << FaceText(face::kOptions[0].caption) << QRect(56, 56, 65, 17);
+    QTest::newRow("Option2") << "Option2" << "QRadioButton" << FaceText(face::kOptions[1].caption) << QRect(56, 80, 65, 17);
+    QTest::newRow("Option3") << "Option3" << "QRadioButton" << FaceText(face::kOptions[2].caption) << QRect(56, 104, 57, 17);
+    QTest::newRow("Option4") << "Option4" << "QRadioButton" << FaceText(face::kOptions[3].caption) << QRect(56, 128, 57, 17);
     QTest::newRow("Text1") << "Text1" << "QLineEdit" << "" << QRect(128, 56, 41, 19);
     QTest::newRow("Text2") << "Text2" << "QLineEdit" << "" << QRect(128, 80, 41, 19);
     QTest::newRow("Text3") << "Text3" << "QLineEdit" << "" << QRect(128, 104, 41, 19);
     QTest::newRow("Text4") << "Text4" << "QLineEdit" << "" << QRect(128, 128, 41, 19);
-    QTest::newRow("Command1") << "Command1" << "QPushButton" << "OBLICZ" << QRect(80, 184, 161, 49);
+    QTest::newRow("Command1") << "Command1" << "QPushButton" << FaceText(face::kCompute) << QRect(80, 184, 161, 49);
     QTest::newRow("Label5") << "Label5" << "QLabel" << "" << QRect(312, 136, 121, 33);
-    QTest::newRow("Label6") << "Label6" << "QLabel" << "WYNIK" << QRect(328, 72, 89, 49);
+    QTest::newRow("Label6") << "Label6" << "QLabel" << FaceText(face::kHeading) << QRect(328, 72, 89, 49);
     // clang-format on
   }
   void layout() {
@@ -352,11 +352,11 @@ class Form1Test : public QObject {
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("angle");
     QTest::addColumn<QString>("message");
-    QTest::newRow("CTG of nothing") << 4 << "" << "Dzielenie przez zero.";
-    QTest::newRow("CTG of 0") << 4 << "0" << "Dzielenie przez zero.";
-    QTest::newRow("angle beyond range") << 1 << "1E309" << "Przepełnienie.";
-    QTest::newRow("product beyond range") << 2 << "1E308" << "Przepełnienie.";
-    QTest::newRow("CTG of a tiny angle") << 4 << "1E-310" << "Przepełnienie.";
+    QTest::newRow("CTG of nothing") << 4 << "" << FaceText(face::kDivisionByZero);
+    QTest::newRow("CTG of 0") << 4 << "0" << FaceText(face::kDivisionByZero);
+    QTest::newRow("angle beyond range") << 1 << "1E309" << FaceText(face::kOverflow);
+    QTest::newRow("product beyond range") << 2 << "1E308" << FaceText(face::kOverflow);
+    QTest::newRow("CTG of a tiny angle") << 4 << "1E-310" << FaceText(face::kOverflow);
     // clang-format on
   }
   void failureShowsMessageAndChangesNothing() {
@@ -379,7 +379,7 @@ class Form1Test : public QObject {
     Click(Command1(*form_));
     QCOMPARE(messages_.size(), 1);
     QCOMPARE(messages_[0].parent, form_.get());
-    QCOMPARE(messages_[0].title, QStringLiteral("Vesk SIN COS TG CTG"));
+    QCOMPARE(messages_[0].title, FaceText(face::kCaption));
     QCOMPARE(messages_[0].text, message);
 
     QCOMPARE(Label5(*form_)->text(), QStringLiteral("114.59"));
@@ -434,8 +434,8 @@ class Form1Test : public QObject {
     Click(Command1(form));
     closer.stop();
     QCOMPARE(modalsSeen, 1);
-    QCOMPARE(seenText, QStringLiteral("Dzielenie przez zero."));
-    QCOMPARE(seenTitle, QStringLiteral("Vesk SIN COS TG CTG"));
+    QCOMPARE(seenText, FaceText(face::kDivisionByZero));
+    QCOMPARE(seenTitle, FaceText(face::kCaption));
     QCOMPARE(seenIcon, QMessageBox::Warning);
     QVERIFY(seenModal);
     QVERIFY(form.isVisible());
@@ -446,13 +446,13 @@ class Form1Test : public QObject {
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
     QVERIFY(window != nullptr);
     QCOMPARE(window->role(), QAccessible::Window);
-    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesk SIN COS TG CTG"));
-    const QStringList functions{"SIN", "COS", "TG", "CTG"};
-    for (int k = 1; k <= 4; ++k) {
+    QCOMPARE(window->text(QAccessible::Name), FaceText(face::kCaption));
+    for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
       QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Field(*form_, k));
       QCOMPARE(field->role(), QAccessible::EditableText);
       QCOMPARE(field->text(QAccessible::Name),
-               QStringLiteral("Kąt dla %1 w stopniach").arg(functions[k - 1]));
+               FaceText(face::kFieldNamePattern)
+                   .arg(FaceText(face::kOptions[static_cast<std::size_t>(k - 1)].caption)));
       QCOMPARE(field->state().disabled, k != 1);
     }
     QAccessibleInterface* result = QAccessible::queryAccessibleInterface(Label5(*form_));

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include "form/face.h"
+#include "window/face_text.h"
 #include "window/form1.h"
 
 namespace vesk::test {
