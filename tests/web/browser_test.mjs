@@ -171,8 +171,8 @@ scenario("Enter in a field presses nothing; Space and Enter press OBLICZ", async
 });
 
 for (const [name, option, text, message] of [
-  ["division by zero", 4, "", "Dzielenie przez zero."],
-  ["overflow", 1, "1E309", "Przepełnienie."],
+  ["division by zero", 4, "", face.divisionByZero],
+  ["overflow", 1, "1E309", face.overflow],
 ]) {
   scenario(`failure: ${name}`, async () => {
     await page.fill("#text1", "60");
@@ -187,7 +187,6 @@ for (const [name, option, text, message] of [
     assert.equal(await dialog.getAttribute("role"), "alertdialog");
     assert.equal(await page.textContent("#failure-title"), face.caption);
     assert.equal(await page.textContent("#failure-message"), message);
-    assert.equal(message, face[name === "overflow" ? "overflow" : "divisionByZero"]);
     assert.equal(await result(), `1${separator}73`, "the result stays as it was");
     assert.equal(await page.inputValue(`#text${option}`), text);
     assert.equal(await page.inputValue("#text3"), "60");
