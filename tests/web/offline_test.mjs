@@ -145,9 +145,11 @@ scenario("a new build replaces the old one on the next online visit", async () =
 let failed = 0;
 try {
   for (const { name, body } of scenarios) {
+    // Each scenario answers for the errors thrown while it ran, and only those.
+    pageErrors.length = 0;
     try {
       await body();
-      assert.deepEqual(pageErrors, []);
+      assert.deepEqual(pageErrors, [], "errors thrown in the page");
       console.log(`ok   ${name}`);
     } catch (error) {
       ++failed;
