@@ -104,14 +104,16 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   label5_->setHeading(label6_);
 
   // The fields, OBLICZ, then the option group.
-  QWidget::setTabOrder(fields_[0], fields_[1]);
-  QWidget::setTabOrder(fields_[1], fields_[2]);
-  QWidget::setTabOrder(fields_[2], fields_[3]);
-  QWidget::setTabOrder(fields_[3], command1_);
-  QWidget::setTabOrder(command1_, options_[0]);
-  QWidget::setTabOrder(options_[0], options_[1]);
-  QWidget::setTabOrder(options_[1], options_[2]);
-  QWidget::setTabOrder(options_[2], options_[3]);
+  QWidget* previous = nullptr;
+  const auto next = [&previous](QWidget* widget) {
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  };
+  for (QLineEdit* field : fields_)
+    next(field);
+  next(command1_);
+  for (QRadioButton* option : options_)
+    next(option);
 
   LayOut();
   model_.OnLoad();
