@@ -85,7 +85,11 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
     fields_[i] = field;
   }
   options_[0]->setChecked(true);
-  connect(optionGroup_, &QButtonGroup::idClicked, this, &Form1::OptionClicked);
+  // An option becomes checked by a click, an arrow key, an accessibility
+  // tool's Toggle or the code: whichever it was, that option is selected.
+  connect(optionGroup_, &QButtonGroup::idToggled, this, [this](int k, bool checked) {
+    if (checked) OptionChecked(k);
+  });
 
   command1_ = new CommandButton(FaceText(face::kCompute), this);
   command1_->setObjectName(QStringLiteral("Command1"));
@@ -200,7 +204,7 @@ QIcon Form1::ApplicationIcon(int screenDepth) {
   return icon;
 }
 
-void Form1::OptionClicked(int k) {
+void Form1::OptionChecked(int k) {
   model_.SelectOption(k);
   ShowModelState();
 }
@@ -243,13 +247,14 @@ void Form1::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-// The arrow keys move through the group in option order, wrapping around.
+// The arrow keys move through the group in option order, wrapping around,
+// and check the option they reach: checking it selects it.
 void Form1::SelectOptionByKey(int k, bool forward) {
   const int count = CalculatorForm::kOptionCount;
   const int next = forward ? k % count + 1 : (k + count - 2) % count + 1;
   QRadioButton* option = options_[static_cast<std::size_t>(next - 1)];
   option->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  option->click();
+  option->setChecked(true);
 }
 
 void Form1::ShowModelState() {

@@ -54,7 +54,7 @@ class Form1 : public QWidget {
 
  private:
   void LayOut();
-  void OptionClicked(int k);
+  void OptionChecked(int k);
   void ComputeClicked();
   void FieldEdited(int k, const QString& text);
   void SelectOptionByKey(int k, bool forward);

@@ -20,10 +20,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from desktop_testing import (CAPTION, FACE, Window, children, click, close_window,  # noqa: E402
-                             descendants, eventually, extents, find_frame, ink_columns,
-                             option_of, pixels_of, program_windows, states, window_pixels,
-                             xdotool)
+from desktop_testing import (CAPTION, FACE, OPTION_CAPTIONS, Window, children, click,  # noqa: E402
+                             close_window, descendants, eventually, extents, find_frame,
+                             ink_columns, option_of, pixels_of, program_windows, states,
+                             window_pixels, xdotool)
 
 # Set from the command line in main().
 VESK = None
@@ -40,6 +40,9 @@ CLIENT_WIDTH = FACE["window"]["client"][0] // FACE["window"]["twipsPerPixel"]
 # A long result may reach up to a right margin as wide as the left one.
 RIGHT_LIMIT = CLIENT_WIDTH - FACE["longResult"]["rightMarginTwips"] // FACE["window"]["twipsPerPixel"]
 HEARD = FACE["heading"] + " "
+# Each function of 20 degrees as the result shows it: no two alike, and none
+# the sine of 30 (0.5).
+VALUES_OF_20 = {"Sin": "0.34", "Cos": "0.94", "Tg": "0.36", "Ctg": "2.75"}
 
 
 def number(text):
@@ -241,6 +244,25 @@ class AtspiTest(unittest.TestCase):
         xdotool("type", "--delay", "20", "0.5")
         xdotool("key", "Tab", "space")
         w.expect_result(number("114.59"))
+
+    def test_toggle_action_selects(self):
+        """An option's own accessible action, Toggle (what screen readers'
+        activate command, voice control and switch access use), selects its
+        function: its field becomes the live one, and OBLICZ computes that
+        function of that field, not SIN of the angle left in Text1."""
+        w = self.w
+        xdotool("type", "--delay", "20", "30")
+        for k in (TG, option_of("Cos"), CTG):
+            with self.subTest(option=OPTION_CAPTIONS[k]):
+                option = w.options[k]
+                names = [option.get_action_name(i) for i in range(option.get_n_actions())]
+                self.assertIn("Toggle", names, f"{OPTION_CAPTIONS[k]}'s actions")
+                option.do_action(names.index("Toggle"))
+                w.expect_selected(k)
+                self.type_into(k, "20")
+                click(w.command1)
+                w.expect_result(number(VALUES_OF_20[FACE["options"][k - 1]["function"]]))
+                w.expect_selected(k)
 
     def test_failure_message(self):
         """A decimal comma in the angle ends the number: CTG of 0 fails. The

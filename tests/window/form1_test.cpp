@@ -185,6 +185,39 @@ class Form1Test : public QObject {
     QCOMPARE(EnabledFields(*form_), QList<int>{1});
   }
 
+  void checkingAnyWaySelects_data() {
+    QTest::addColumn<bool>("byToggleAction");
+    QTest::newRow("Toggle, the option's accessible action") << true;
+    QTest::newRow("checked by the code") << false;
+  }
+  void checkingAnyWaySelects() {
+    QFETCH(bool, byToggleAction);
+    // Each function of 20 degrees: no two alike.
+    const QStringList valuesOf20{"0.34", "0.94", "0.36", "2.75"};
+    QCOMPARE(valuesOf20.size(), CalculatorForm::kOptionCount);
+    Type(Field(*form_, 1), "30");
+    // Down from the last option, so that SIN is checked again from another.
+    for (int k = CalculatorForm::kOptionCount; k >= 1; --k) {
+      QRadioButton* option = Option(*form_, k);
+      if (byToggleAction) {
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(option)->actionInterface();
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+      } else {
+        option->setChecked(true);
+      }
+      QCOMPARE(form_->model().SelectedOption(), k);
+      QCOMPARE(CheckedOptions(*form_), QList<int>{k});
+      QCOMPARE(EnabledFields(*form_), QList<int>{k});
+      Field(*form_, k)->clear();
+      Type(Field(*form_, k), "20");
+      Click(Command1(*form_));
+      QCOMPARE(Label5(*form_)->text(), valuesOf20[k - 1]);
+      QCOMPARE(CheckedOptions(*form_), QList<int>{k});
+    }
+  }
+
   void typingAndComputing() {
     QCOMPARE(QApplication::focusWidget(), Field(*form_, 1));
     Type(QApplication::focusWidget(), "30");
