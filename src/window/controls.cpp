@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/controls.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <utility>
 
@@ -46,6 +47,23 @@ void OptionButton::keyPressEvent(QKeyEvent* event) {
     }
   }
   QRadioButton::keyPressEvent(event);
+}
+
+void AngleField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // A menu that opens, or another window that takes over, leaves the field
+  // still being edited: its caret stays where it was.
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+    home(false);
+  }
+}
+
+// Disabled while its window is inactive, the field never sees the focus go.
+void AngleField::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+    home(false);
+  }
 }
 
 void OptionButton::focusInEvent(QFocusEvent* event) {

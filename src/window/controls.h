@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The window's two controls with keyboard behaviour of their own.
+// The window's controls with behaviour of their own.
 #pragma once
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
@@ -36,6 +37,19 @@ class OptionButton : public QRadioButton {
 
  private:
   Handlers handlers_;
+};
+
+// An angle's field, a few digits wide. While it is edited, the caret decides
+// which part of a longer angle is in sight, as usual; once the focus has gone
+// to another control, or the field is disabled, it shows the start of the
+// angle: its sign and first digits, never a tail that reads as another number.
+class AngleField : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 };
 
 }  // namespace vesk

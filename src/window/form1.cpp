@@ -74,7 +74,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
     optionGroup_->addButton(option, k);
     options_[i] = option;
 
-    auto* field = new QLineEdit(this);
+    auto* field = new AngleField(this);
     field->setObjectName(QStringLiteral("Text%1").arg(k));
     // QLineEdit stops at 32767 characters by default; the fields have no limit.
     field->setMaxLength(std::numeric_limits<int>::max());

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFontInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -15,6 +16,34 @@
 
 using namespace vesk;
 using namespace vesk::test;
+
+namespace {
+
+// The left half of a field as drawn: its frame's left edge and the first
+// characters it shows.
+QImage LeftHalf(QLineEdit* field) {
+  const QImage image = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return image.copy(0, 0, image.width() / 2, image.height());
+}
+
+// The left half of the field as it is when it shows the start of its text:
+// drawn as a field of its height, enabled state and font, wide enough for
+// all of the text.
+QImage StartOf(QLineEdit* field) {
+  QLineEdit whole(field->text());
+  whole.setEnabled(field->isEnabled());
+  whole.setFont(field->font());
+  whole.resize(field->width() * 10, field->height());
+  const QImage image = whole.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return image.copy(0, 0, LeftHalf(field).width(), image.height());
+}
+
+// How the focus leaves a field.
+enum class Leaving { Tab, ClickOnCommand1, Disabled, DisabledInactive };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Leaving)
 
 class Form1Test : public QObject {
   Q_OBJECT
@@ -493,6 +522,75 @@ class Form1Test : public QObject {
     Type(Field(*form_, 1), "45");
     Click(Command1(*form_));
     QCOMPARE(result->text(QAccessible::Name), QStringLiteral("0.71"));
+  }
+
+  // An angle longer than its field: while it is typed, the caret's end is in
+  // sight; once the field is left, its start with the sign.
+  void angleStartInSightOnceLeft_data() {
+    QTest::addColumn<QString>("angle");
+    QTest::addColumn<Leaving>("leaving");
+    QTest::newRow("Tab") << "-89.99" << Leaving::Tab;
+    QTest::newRow("a click on OBLICZ") << "-1234.5678" << Leaving::ClickOnCommand1;
+    QTest::newRow("disabled as COS is checked") << "-120.5" << Leaving::Disabled;
+    QTest::newRow("disabled in an inactive window") << "-120.5" << Leaving::DisabledInactive;
+  }
+  void angleStartInSightOnceLeft() {
+    QFETCH(QString, angle);
+    QFETCH(Leaving, leaving);
+    QLineEdit* field = Field(*form_, 1);
+    Type(field, angle);
+    QVERIFY(LeftHalf(field) != StartOf(field));
+    QWidget other;
+    switch (leaving) {
+      case Leaving::Tab:
+        QTest::keyClick(field, Qt::Key_Tab);
+        break;
+      case Leaving::ClickOnCommand1:
+        Click(Command1(*form_));
+        break;
+      case Leaving::DisabledInactive:
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        [[fallthrough]];
+      case Leaving::Disabled:
+        Option(*form_, 2)->setChecked(true);
+        QVERIFY(!field->isEnabled());
+        break;
+    }
+    QVERIFY(!field->hasFocus());
+    QCOMPARE(field->text(), angle);
+    QCOMPARE(LeftHalf(field), StartOf(field));
+  }
+
+  // A menu, or another window, that takes the focus for a while leaves the
+  // field being edited: typing goes on at the caret.
+  void caretKeptWhileAway_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("a menu") << true;
+    QTest::newRow("another window") << false;
+  }
+  void caretKeptWhileAway() {
+    QFETCH(bool, byMenu);
+    QLineEdit* field = Field(*form_, 1);
+    Type(field, "-1234.5678");
+    if (byMenu) {
+      QMenu menu;
+      menu.addAction(QStringLiteral("-"));
+      menu.popup(field->mapToGlobal(QPoint(0, field->height())));
+      QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+      menu.close();
+    } else {
+      QWidget other;
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      form_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    Type(field, "9");
+    QCOMPARE(field->text(), QStringLiteral("-1234.56789"));
   }
 
   void megabytePasteIsTakenWhole() {
