@@ -100,7 +100,6 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
                             ScaledFloor(kResultRightLimitTwips, 1), command1_);
   label6_ = new QLabel(FaceText(face::kHeading), this);
   label6_->setObjectName(QStringLiteral("Label6"));
-  label6_->setFont(LargeLabelFont(kLabel6PointSize));
   label6_->setTextFormat(Qt::PlainText);
   label6_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label6_->setWordWrap(false);
@@ -139,6 +138,11 @@ void Form1::LayOut() {
     add(FieldNeeds(fields_[i], Pixels(face::kOptions[i].field).size()));
   }
   add(ButtonNeeds(command1_, Pixels(kCommand1Place).size()));
+  // WYNIK and the result grow as the controls' fonts make the layout grow,
+  // and are then measured as drawn: wider faces than the layout's own may
+  // widen it further, but the labels do not grow with that part themselves.
+  const qreal labelScale = LargeLabelScale(LayoutScale(requirements), logicalDpiY());
+  label6_->setFont(LargeLabelFont(kLabel6PointSize * labelScale));
   add(LabelNeeds(label6_, Pixels(kLabel6Place).size()));
   // The result: a line of its laid-out size, and the widest result there can
   // be, at the smallest size, in the room up to the right margin (a pixel
@@ -146,18 +150,18 @@ void Form1::LayOut() {
   // result is always shown whole on one line and the window never changes
   // under it.
   add({{QStringLiteral("Label5 height"),
-        QFontMetricsF(LargeLabelFont(kLabel5PointSize), label5_).height(),
+        QFontMetricsF(LargeLabelFont(kLabel5PointSize * labelScale), label5_).height(),
         qreal(Pixels(kLabel5Place).height())},
        {QStringLiteral("Label5 widest result"),
-        WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints), label5_) + 1,
+        WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints * labelScale), label5_) + 1,
         qreal(ScaledFloor(kResultRightLimitTwips, 1) - Pixels(kLabel5Place).left())}});
   const qreal scale = LayoutScale(requirements);
   for (const Requirement& requirement : requirements) {
     qCDebug(lcLayout, "%s: %.2f of %.0f px, ratio %.3f", qPrintable(requirement.what),
             requirement.needed, requirement.available, requirement.Ratio());
   }
-  qCDebug(lcLayout, "scale %.3f, client area %d x %d px, fonts %s / %s", scale,
-          ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale),
+  qCDebug(lcLayout, "scale %.3f, large labels %.3f, client area %d x %d px, fonts %s / %s", scale,
+          labelScale, ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale),
           qPrintable(fields_[0]->font().toString()), qPrintable(label6_->font().toString()));
   layoutScale_ = scale;
 
@@ -168,7 +172,8 @@ void Form1::LayOut() {
   command1_->setGeometry(Pixels(kCommand1Place, scale));
   label6_->setFixedSize(Pixels(kLabel6Place, scale).size());
   label6_->setGeometry(Pixels(kLabel6Place, scale));
-  label5_->SetPlace(Pixels(kLabel5Place, scale), ScaledFloor(kResultRightLimitTwips, scale));
+  label5_->SetPlace(Pixels(kLabel5Place, scale), ScaledFloor(kResultRightLimitTwips, scale),
+                    labelScale);
   setFixedSize(ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale));
 }
 

@@ -58,6 +58,12 @@ qreal LayoutScale(const std::vector<Requirement>& requirements) {
   return scale;
 }
 
+qreal LargeLabelScale(qreal controlsScale, int logicalDpi) {
+  // A twip is 1/1440 inch.
+  constexpr qreal kLayoutDpi = 1440.0 / kTwipsPerPixel;
+  return std::max<qreal>(1, controlsScale * kLayoutDpi / logicalDpi);
+}
+
 std::vector<Requirement> OptionNeeds(const QRadioButton* option, QSize available) {
   // Across: the style's own width for the indicator, its spacing and the
   // caption. Down: a line of the caption, or the indicator if taller (the

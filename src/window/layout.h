@@ -51,6 +51,12 @@ struct Requirement {
 // layout was drawn for the window stays exactly as drawn.
 qreal LayoutScale(const std::vector<Requirement>& requirements);
 
+// How much larger than their points the two large labels' fonts are: as much
+// as the controls' fonts make the layout grow (`controlsScale`), in pixels,
+// less what a font resolution above the layout's own 96 dpi gives every font
+// already. Never below 1: at the fonts the layout was drawn for, exactly 1.
+qreal LargeLabelScale(qreal controlsScale, int logicalDpi);
+
 // The requirement of each kind of control, from its own font and style.
 // An option button: its caption whole beside its indicator.
 std::vector<Requirement> OptionNeeds(const QRadioButton* option, QSize available);

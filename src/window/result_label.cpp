@@ -119,9 +119,10 @@ qreal ResultLabel::InkWidth(const QString& text, const QFont& font, const QWidge
   return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right()) + 1;
 }
 
-void ResultLabel::SetPlace(QRect home, int rightLimit) {
+void ResultLabel::SetPlace(QRect home, int rightLimit, qreal fontScale) {
   home_ = home;
   rightLimit_ = rightLimit;
+  fontScale_ = fontScale;
   Fit();
 }
 
@@ -131,20 +132,21 @@ void ResultLabel::Fit() {
     return InkWidth(shown, font, this);
   };
 
-  QFont font = LargeLabelFont(pointSize_);
+  QFont font = LargeLabelFont(pointSize_ * fontScale_);
   QRect place = home_;
   if (const qreal needed = neededWidth(font); needed > home_.width()) {
     place.setRight(rightLimit_ - 1);
     const qreal roomWidth = place.width();
     if (needed > roomWidth) {
-      // Start from the proportional size and step down until it fits.
+      // Start from the proportional size and step down until it fits; the
+      // sizes are the rule's, then scaled.
       constexpr qreal step = face::kResultStepPoints;
       constexpr qreal smallest = face::kResultSmallestPoints;
       qreal size = std::max(smallest, std::floor(pointSize_ * roomWidth / needed / step) * step);
-      font.setPointSizeF(size);
+      font.setPointSizeF(size * fontScale_);
       while (size - step >= smallest && neededWidth(font) > roomWidth) {
         size -= step;
-        font.setPointSizeF(size);
+        font.setPointSizeF(size * fontScale_);
       }
     }
   }

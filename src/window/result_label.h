@@ -27,9 +27,10 @@ class ResultLabel : public QLabel {
   // readers of a new result (OBLICZ).
   ResultLabel(QWidget* parent, QRect home, qreal pointSize, int rightLimit, QWidget* speaker);
 
-  // Moves its place as laid out (and its right limit), and fits the result
+  // Moves its place as laid out (and its right limit), scales its point
+  // sizes by `fontScale` as the layout's fonts grow, and fits the result
   // shown again.
-  void SetPlace(QRect home, int rightLimit);
+  void SetPlace(QRect home, int rightLimit, qreal fontScale);
 
   // The width that `text` takes in `font`, its ink included, with a pixel
   // spare for rounding at fractional scale factors.
@@ -40,7 +41,8 @@ class ResultLabel : public QLabel {
   void setHeading(QLabel* heading) noexcept { heading_ = heading; }
 
   // Shows `text` whole: where it fits, in its place and size as laid out;
-  // longer, wider to the right and then in smaller steps of the same face.
+  // longer, wider to the right and then in smaller steps of the same face,
+  // the steps and the smallest size scaled as the laid-out size is.
   void ShowResult(const QString& text);
   // Tells screen readers the result that has just appeared.
   void Announce();
@@ -59,6 +61,7 @@ class ResultLabel : public QLabel {
   QRect home_;
   qreal pointSize_;
   int rightLimit_;
+  qreal fontScale_ = 1;
   QLabel* heading_ = nullptr;
   QWidget* speaker_;
   ResultNotice* notice_ = nullptr;

@@ -12,8 +12,9 @@ accessibility tree (AT-SPI) and the text as the X server shows it.
                 desktop font, as people with low vision set it.
 
 Under each: every control inside the window and none over another; every
-caption, "WYNIK" and typed digits drawn whole (clear of their control's edges
-and as wide as the same text drawn alone in the same font file); each field
+caption, "WYNIK", a short result and typed digits drawn whole (clear of their
+control's edges and as wide as the same text drawn alone in the same font file,
+the large labels' at their points grown as the window grows); each field
 shows the digits it shows at the default fonts; every form of result whole;
 the failure message whole; the window with a frame on a 1024x768 screen.
 
@@ -41,13 +42,17 @@ from desktop_testing import (FACE, OPTION_CAPTIONS, Window, check, children, cli
 DEJAVU_ONLY_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dejavu-only-fonts.conf")
 # The controls' fonts under each condition: their family as fontconfig is
 # asked for it, their size in points and the resolution they are drawn at.
+# WYNIK and the result grow by the window's scale where the controls' larger
+# font makes the window grow; where only their own wider face does, or the
+# resolution already enlarges every font, they keep their points.
 CONDITIONS = {
-    "dejavu-only": {"points": 9, "dpi": 96},
-    "font-dpi-144": {"points": 9, "dpi": 144},
-    "gnome-20pt": {"points": 20, "dpi": 96},
+    "dejavu-only": {"points": 9, "dpi": 96, "labels grow": False},
+    "font-dpi-144": {"points": 9, "dpi": 144, "labels grow": False},
+    "gnome-20pt": {"points": 20, "dpi": 96, "labels grow": True},
 }
 CONTROL_FAMILY = "Sans Serif"
 HEADING_FAMILY, HEADING_POINTS = "Arial:bold", FACE["window"]["heading"]["points"]
+RESULT_POINTS = FACE["window"]["result"]["points"]
 # What a field shows whole at the default fonts (kFieldDigits in src/window/layout.h).
 FIELD_DIGITS = 4
 DRAWN_SIZE = tuple(twips // FACE["window"]["twipsPerPixel"] for twips in FACE["window"]["client"])
@@ -156,6 +161,8 @@ def compute(w, k, angle):
 
 
 def check_result(w, window_id, client, text, right_limit):
+    """The result `text` inside Label5, which ends before the right margin;
+    the controls' places."""
     eventually(f"the result {text!r} (shown: {w.result()!r})", lambda: w.result() == text)
     places = check_places(w, client)
     x, y, width, height = places["Label5"]
@@ -165,6 +172,7 @@ def check_result(w, window_id, client, text, right_limit):
     check(x < left and right < x + width and top > y and bottom < y + height,
           f"{text}: ink {left},{top} to {right},{bottom} not clear inside Label5 {places['Label5']}")
     print(f"{text}: ink {right - left} x {bottom - top} px in Label5 {places['Label5']}")
+    return places
 
 
 def run(vesk, condition, point, screenshot):
@@ -201,7 +209,10 @@ def run(vesk, condition, point, screenshot):
         # The window grew, and with a frame fits the screen.
         pixels = window_pixels(window_id)
         client = (len(pixels[0]), len(pixels))
-        print(f"client area {client[0]} x {client[1]} px")
+        scale = client[0] / DRAWN_SIZE[0]
+        label_scale = scale if fonts["labels grow"] else 1
+        print(f"client area {client[0]} x {client[1]} px, scale {scale:.3f}, "
+              f"WYNIK and the result at {label_scale:.3f} times their points")
         check(client[0] > DRAWN_SIZE[0] and client[1] > DRAWN_SIZE[1],
               f"the window {client} did not grow for the larger fonts")
         check(client[0] + FRAME_WIDTH <= SCREEN[0] and client[1] + FRAME_HEIGHT <= SCREEN[1],
@@ -236,10 +247,18 @@ def run(vesk, condition, point, screenshot):
                          inset=2)
         heading = FACE["heading"]
         check_text_whole(pixels, places[heading], heading,
-                         reference_ink_width(heading, heading_file, HEADING_POINTS, fonts["dpi"]))
+                         reference_ink_width(heading, heading_file, HEADING_POINTS * label_scale,
+                                             fonts["dpi"]))
 
-        # Every form of result whole: a 15-digit integer, the longest one.
+        # A short result at its full size, then every form of result whole: a
+        # 15-digit integer, the longest one.
         right_limit = client[0] - places["SIN"][0]
+        compute(w, 4, "0.5")
+        short = number("114.59")
+        places = check_result(w, window_id, client, short, right_limit)
+        check_text_whole(window_pixels(window_id), places["Label5"], "the result " + short,
+                         reference_ink_width(short, heading_file, RESULT_POINTS * label_scale,
+                                             fonts["dpi"]))
         compute(w, 3, "90")
         check_result(w, window_id, client, "618986325617924", right_limit)
         pixels = window_pixels(window_id)

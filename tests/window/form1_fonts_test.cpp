@@ -7,6 +7,7 @@
 
 #include "form1_test_support.h"
 #include "window/layout.h"
+#include "window/result_label.h"
 
 using namespace vesk;
 using namespace vesk::test;
@@ -32,9 +33,9 @@ class Form1FontsTest : public QObject {
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QList<QRect> drawn = Places(form);
     QCOMPARE(form.size(), QSize(Form1::kClientWidth, Form1::kClientHeight));
     QCOMPARE(form.layoutScale(), 1.0);
+    const QList<QRect> drawn = Places(form);
 
     const QFont desktop = QApplication::font();
     QFont larger = desktop;
@@ -55,6 +56,33 @@ class Form1FontsTest : public QObject {
       QVERIFY(kFieldDigits * metrics.horizontalAdvance(QLatin1Char('0')) < field->width());
     }
     QVERIFY(Command1(form)->sizeHint().width() <= Command1(form)->width());
+    // WYNIK and the result grow as the window does, each whole in its place;
+    // the longest result before the right margin, in no less than the
+    // smallest size grown as the window has.
+    QLabel* label6 = Label6(form);
+    QLabel* label5 = Label5(form);
+    QCOMPARE(label6->font().pointSizeF(), face::kHeadingPoints * scale);
+    QCOMPARE(label5->font().pointSizeF(), face::kResultPoints * scale);
+    const auto whole = [](const QLabel* label) {
+      return ResultLabel::InkWidth(label->text(), label->font(), label) <= label->width() &&
+             QFontMetricsF(label->font()).height() <= label->height();
+    };
+    QVERIFY(whole(label6));
+    Click(Option(form, 4));
+    Type(Field(form, 4), QStringLiteral("-1E-300"));
+    Click(Command1(form));
+    QCOMPARE(label5->text().size(), 22);
+    QVERIFY(whole(label5));
+    QVERIFY(
+        label5->geometry().right() <
+        ScaledFloor((Form1::kClientWidth * kTwipsPerPixel) - face::kResultRightMarginTwips, scale));
+    QVERIFY(label5->font().pointSizeF() >= face::kResultSmallestPoints * scale);
+    QVERIFY(label5->font().pointSizeF() < face::kResultPoints * scale);
+    Click(Option(form, 1));
+    Type(Field(form, 1), QStringLiteral("30"));
+    Click(Command1(form));
+    QCOMPARE(label5->font().pointSizeF(), face::kResultPoints * scale);
+    QVERIFY(whole(label5));
     // Nothing over another, all inside the window.
     const QList<QRect> grown = Places(form);
     for (qsizetype i = 0; i < grown.size(); ++i) {
@@ -69,6 +97,8 @@ class Form1FontsTest : public QObject {
     QTRY_COMPARE(form.layoutScale(), 1.0);
     QCOMPARE(form.size(), QSize(Form1::kClientWidth, Form1::kClientHeight));
     QCOMPARE(Places(form), drawn);
+    QCOMPARE(label6->font().pointSizeF(), face::kHeadingPoints);
+    QCOMPARE(label5->font().pointSizeF(), face::kResultPoints);
   }
 };
 
