@@ -139,6 +139,25 @@ function fitResult(label) {
   }
 }
 
+// Every result is announced, "WYNIK 0,5", also the same one again, as in the
+// window: the text alternates between two forms that read alike, so that each
+// is a change that screen readers speak.
+function announce(region, text) {
+  region.textContent = region.textContent === text ? `${text}\u00a0` : text;
+}
+
+// After OBLICZ the result is on the screen (a phone held sideways, a page
+// zoomed in, the on-screen keyboard open); it is scrolled to only when some
+// of it is out of view.
+function bringIntoView(element) {
+  const box = element.getBoundingClientRect();
+  const view = window.visualViewport;
+  const [left, top] = view ? [view.offsetLeft, view.offsetTop] : [0, 0];
+  const [width, height] = view ? [view.width, view.height] : [window.innerWidth, window.innerHeight];
+  if (box.top >= top && box.bottom <= top + height && box.left >= left && box.right <= left + width) return;
+  element.scrollIntoView({ block: "nearest", inline: "nearest" });
+}
+
 // Ctrl+C (Command+C) with no text selected copies the result, as in the
 // window; a selection is copied as usual.
 function isCopyKey(event) {
@@ -189,9 +208,14 @@ async function start() {
   const result = document.getElementById("label5");
   const copy = document.getElementById("copy");
   const dialog = document.getElementById("failure");
+  const announcement = document.getElementById("announcement");
   const separator = decimalSeparator(browserLanguages());
 
+  // Everything shown comes from the form: the ticked option, the fields that
+  // take input and the result.
   const show = () => {
+    const selected = form.selectedOption();
+    options.forEach((option) => (option.checked = Number(option.value) === selected));
     fields.forEach((field, i) => (field.disabled = !form.isFieldEnabled(i + 1)));
     const text = form.resultText().replace(".", separator);
     if (result.textContent !== text) {
@@ -199,6 +223,13 @@ async function start() {
       copy.disabled = text === "";
       fitResult(result);
     }
+  };
+  // The option ticked in the page becomes the form's: one the browser
+  // restored (a reload, Back) or the user ticked before the page was ready.
+  const adoptTicked = () => {
+    const ticked = options.find((option) => option.checked);
+    if (ticked && Number(ticked.value) !== form.selectedOption()) form.selectOption(Number(ticked.value));
+    show();
   };
 
   options.forEach((option) =>
@@ -216,7 +247,10 @@ async function start() {
     if (failure !== null) {
       document.getElementById("failure-message").textContent = failure;
       dialog.showModal();
+      return;
     }
+    announce(announcement, `${face.heading} ${result.textContent}`);
+    bringIntoView(result);
   });
   dialog.addEventListener("close", () => compute.focus());
   selectRowsOnTap(document.querySelector(".client"), options, fields);
@@ -233,8 +267,15 @@ async function start() {
   document.fonts?.ready.then(() => fitResult(result));
 
   form.load();
-  show();
-  fields[0].focus();
+  adoptTicked();
+  // A page restored from the back/forward cache, or whose options the browser
+  // restored late, shows the form's state again.
+  window.addEventListener("pageshow", adoptTicked);
+  // The focus goes to the live field unless the user has put it somewhere.
+  const focused = document.activeElement;
+  if (!focused || focused === document.body || focused === document.documentElement) {
+    fields[form.selectedOption() - 1]?.focus();
+  }
   // For the tests and the benchmark: ready, and when (since navigation).
   document.documentElement.dataset.readyAt = String(performance.now());
   document.documentElement.dataset.ready = "true";
