@@ -24,8 +24,29 @@ async function compileModule(response) {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
+// A start that failed for want of a file (missing, or blocked on the way)
+// says so in its own words (start.js).
+function fileMissing(message) {
+  const error = new Error(message);
+  error.cause = "file";
+  return error;
+}
+
+// The module's bytes as they arrive tell start.js that the start is alive: a
+// slow link is no failure.
+function reportingProgress(response) {
+  if (!response.ok || !response.body || typeof TransformStream !== "function") return response;
+  const progress = new TransformStream({
+    transform(chunk, controller) {
+      document.dispatchEvent(new Event("vesk-progress"));
+      controller.enqueue(chunk);
+    },
+  });
+  return new Response(response.body.pipeThrough(progress), { status: response.status, headers: response.headers });
+}
+
 export async function loadForm(wasmResponse) {
-  if (!wasmResponse.ok) throw new Error(`${wasmResponse.url}: ${wasmResponse.status}`);
+  if (!wasmResponse.ok) throw fileMissing(`${wasmResponse.url}: ${wasmResponse.status}`);
   const module = await compileModule(wasmResponse);
   for (const wanted of WebAssembly.Module.imports(module)) {
     if (wanted.module !== "wasi_snapshot_preview1" || !(wanted.name in wasiImports)) {
@@ -201,7 +222,11 @@ async function registerServiceWorker() {
 }
 
 async function start() {
-  const form = await loadForm(await fetch(new URL("vesk.wasm", import.meta.url)));
+  const url = new URL("vesk.wasm", import.meta.url);
+  const response = await fetch(url).catch((error) => {
+    throw fileMissing(`${url}: ${error}`);
+  });
+  const form = await loadForm(reportingProgress(response));
   const fields = Array.from({ length: form.optionCount() }, (_, i) => document.getElementById(`text${i + 1}`));
   const options = [...document.querySelectorAll('input[name="function"]')];
   const compute = document.getElementById("command1");
@@ -286,7 +311,7 @@ async function start() {
 // start.js, which also watches for a start that never comes.
 function reportStartFailure(error) {
   console.error(error);
-  document.dispatchEvent(new Event("vesk-start-failed"));
+  document.dispatchEvent(new CustomEvent("vesk-start-failed", { detail: error?.cause ?? null }));
 }
 
 if (typeof document !== "undefined") start().catch(reportStartFailure);

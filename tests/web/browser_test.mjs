@@ -637,7 +637,7 @@ scenario("one column: no title bar, the heading kept for screen readers", async 
   assert.ok(caption >= 20, `the window's title bar is ${caption} px high`);
   // In the dark scheme its icon is drawn on a dark ground, not on a white square.
   await page.emulateMedia({ colorScheme: "dark" });
-  const drawn = await page.locator(".caption img").screenshot();
+  const drawn = await page.locator(".caption svg").screenshot();
   const ground = await page.evaluate(async (base64) => {
     const png = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const image = await createImageBitmap(new Blob([png], { type: "image/png" }));

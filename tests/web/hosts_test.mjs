@@ -177,7 +177,7 @@ const chromiumScenarios = {
     const host = await simulateHost({ copies: [{ path: "/", dir: newPageFirst }] });
     await inChromium(host, async ({ page }) => {
       await page.goto(host.url);
-      await saysStartFailed(page);
+      await saysStartFailed(page, face.fileMissing);
       assert.equal(await page.getAttribute("html", "data-wasm-build"), null, "no module ran");
     });
     // Every new file there but the page and the worker: the old build, whole.
@@ -195,25 +195,29 @@ const chromiumScenarios = {
 
   async "a start that fails says so"() {
     const wasm = build1.published("vesk.wasm");
+    // [what, the site, its notice, a script run first, a file never answered]
     const cases = [
-      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm)))],
-      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1))],
-      ["the module replaced by a page", variant(build1, (dir) => writeFileSync(join(dir, wasm), "<!DOCTYPE html><p>Not found"))],
-      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js"))))],
-      ["the texts' module missing", variant(build1, (dir) => rmSync(join(dir, build1.published("face.js"))))],
-      ["no WebAssembly", build1.dir, () => delete globalThis.WebAssembly],
-      ["the script never arriving", build1.dir, null, /vesk\.[0-9a-f]{8}\.js$/],
+      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm))), face.fileMissing],
+      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1)),
+       face.startFailed],
+      ["the module replaced by a page", variant(build1, (dir) => writeFileSync(join(dir, wasm), "<!DOCTYPE html><p>Not found")),
+       face.startFailed],
+      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js")))), face.fileMissing],
+      ["the texts' module missing", variant(build1, (dir) => rmSync(join(dir, build1.published("face.js")))),
+       face.fileMissing],
+      ["no WebAssembly", build1.dir, face.wasmUnavailable, () => delete globalThis.WebAssembly],
+      ["the script never arriving", build1.dir, face.startFailed, null, /vesk\.[0-9a-f]{8}\.js$/],
     ];
     const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
     await inChromium(host, async ({ context }) => {
-      for (const [what, dir, initScript, stalled] of cases) {
+      for (const [what, dir, text, initScript, stalled] of cases) {
         host.setRoot(dir);
         const page = await context.newPage();
         if (initScript) await page.addInitScript(initScript);
         if (stalled) await page.route(stalled, () => {});  // never answered
         try {
           await page.goto(host.url, { waitUntil: "commit" });
-          await saysStartFailed(page);
+          await saysStartFailed(page, text);
         } catch (error) {
           error.message = `${what}: ${error.message}`;
           throw error;
@@ -277,21 +281,22 @@ const firefoxScenarios = {
   async "a start that fails says so"() {
     const wasm = build1.published("vesk.wasm");
     const cases = [
-      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm)))],
-      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1))],
-      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js"))))],
+      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm))), face.fileMissing],
+      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1)),
+       face.startFailed],
+      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js")))), face.fileMissing],
     ];
     const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
     const engine = await openFirefox({ language: "pl-PL", executable: process.env.VESK_FIREFOX });
     try {
-      for (const [what, dir] of cases) {
+      for (const [what, dir, expected] of cases) {
         host.setRoot(dir);
         await engine.goto(host.url, { ready: false });
         await waitFor(() => engine.evaluate(() => {
           const notice = document.getElementById("start-failed");
           return !notice.hidden && notice.getAttribute("role") === "alert" &&
                  getComputedStyle(document.querySelector("main")).display === "none" && notice.textContent;
-        }).then((text) => text === face.startFailed), `${what}: the notice`, 12000);
+        }).then((text) => text === expected), `${what}: the notice`, 12000);
       }
     } finally {
       await engine.close();
