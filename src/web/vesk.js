@@ -206,8 +206,12 @@ async function registerServiceWorker() {
     const container = navigator.serviceWorker;
     if (!container) return;
     const registration = await container.register("sw.js");
-    // A new build's worker waits until it has every file of that build; this
-    // page is fully loaded, so it can take over now without mixing builds.
+    // The worker keeps older builds' files while a page of theirs may still
+    // ask for them: this page tells it which build it runs, by its script.
+    container.controller?.postMessage({ ready: import.meta.url });
+    // A new build's worker waits until it has every file of that build, and
+    // takes over once every open page of the site is fully loaded and has
+    // said so, never while one is still loading.
     const activate = (worker) => worker?.postMessage("activate");
     activate(registration.waiting);
     registration.addEventListener("updatefound", () => {
@@ -215,6 +219,11 @@ async function registerServiceWorker() {
       worker?.addEventListener("statechange", () => {
         if (worker.state === "installed") activate(worker);
       });
+    });
+    // Said again when the page comes back to sight: a waiting worker that
+    // was stopped meanwhile has forgotten.
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") activate(registration.waiting);
     });
   } catch {
     // no service worker: nothing is lost but offline use

@@ -59,12 +59,21 @@ const workerReady = (page) => page.evaluate(async () => {
   return true;
 });
 const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sort());
+// Whether a new build's cache is kept and its worker in charge (none
+// installing or waiting).
+const buildTaken = (page, name) => page.evaluate(async (name) => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  return (await caches.keys()).includes(name) && Boolean(registration.active) && !registration.installing &&
+         !registration.waiting;
+}, name);
 
-// The failure notice: shown, announced (an alert), with the form gone.
-async function saysStartFailed(page) {
+// The failure notice: shown, announced (an alert), with the form gone, in the
+// words for its cause.
+async function saysStartFailed(page, text = face.startFailed) {
   const alert = page.getByRole("alert");
   await alert.waitFor({ state: "visible", timeout: 12000 });
-  await waitFor(async () => (await alert.textContent()) === face.startFailed, "the notice's text");
+  let shown;
+  await waitFor(async () => (shown = await alert.textContent()) === text, `the notice's text; shown: ${shown}`);
   assert.equal(await page.isVisible("main"), false, "no form that does nothing");
   assert.equal(await page.getAttribute("html", "data-ready"), null);
 }
@@ -123,11 +132,13 @@ const chromiumScenarios = {
       await context.setOffline(false);
       host.setRoot(build3.dir, a);
       assert.equal(await load(page, host.urlOf(a)), "1", "the page runs the build it started with");
-      const kept = JSON.stringify([cacheName(a, build3.build), cacheName(b, build2.build)]);
-      await waitFor(async () => JSON.stringify(await cacheNames(page)) === kept,
-                    "the new build kept in place of the old, the other copy's untouched");
+      await waitFor(() => buildTaken(page, cacheName(a, build3.build)), "the new build taken");
       await context.setOffline(true);
       assert.equal(await load(page, host.urlOf(a)), "3");
+      // With no page of the old build left, the new build stands in its
+      // place, and the other copy's is untouched.
+      const kept = JSON.stringify([cacheName(a, build3.build), cacheName(b, build2.build)]);
+      await waitFor(async () => JSON.stringify(await cacheNames(page)) === kept, "the old build's cache gone");
       assert.equal(await load(page, host.urlOf(b)), "2");
       await computes(page);
     });
@@ -144,12 +155,13 @@ const chromiumScenarios = {
         host.setRoot(next.dir);
         const visit = Date.now();
         assert.equal(await load(page, host.url), before, "the visit runs the build it started with");
-        await waitFor(async () => (await cacheNames(page)).join() === cacheName("/", next.build),
-                      "the new build kept, the old one gone");
+        await waitFor(() => buildTaken(page, cacheName("/", next.build)), "the new build taken");
         // How soon a visit takes a new build is the page benchmark's to judge;
         // the figure is shown here for the record.
         console.log(`     build ${next.mark} taken ${Date.now() - visit} ms after the visit began`);
         assert.equal(await load(page, host.url), next.mark, "the next load");
+        await waitFor(async () => (await cacheNames(page)).join() === cacheName("/", next.build),
+                      "the old build gone with its last page");
         await computes(page);
       }
     });
