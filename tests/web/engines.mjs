@@ -44,7 +44,8 @@ async function waitUntilReady(engine) {
 
 // ---- Firefox ------------------------------------------------------------------
 
-export async function openFirefox({ language, executable = "/usr/bin/firefox-esr" }) {
+// `prefs`: more of Firefox's preferences, as about:config names them.
+export async function openFirefox({ language, executable = "/usr/bin/firefox-esr", prefs = {} }) {
   const { default: puppeteer } = await import("puppeteer-core");
   // Named with --profile, the folder is this process's to remove, and
   // puppeteer still writes its automation preferences into it.
@@ -58,7 +59,7 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
       headless: true,
       args: ["--profile", profile],
       // What navigator.languages and Intl's default locale follow.
-      extraPrefsFirefox: { "intl.accept_languages": `${language}, ${language.slice(0, 2)}` },
+      extraPrefsFirefox: { "intl.accept_languages": `${language}, ${language.slice(0, 2)}`, ...prefs },
       // This process ends the browser itself, by its PID, on every way out.
       handleSIGINT: false,
       handleSIGTERM: false,
@@ -83,6 +84,13 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
     async goto(url, { ready = true } = {}) {
       await page.goto(url);
       if (ready) await waitUntilReady(engine);
+    },
+    // A plain reload, as the browser's button does.
+    async reload() {
+      await page.evaluate(() => (window.veskBeforeReload = true));
+      await page.reload();
+      await waitFor(() => page.evaluate(() => !window.veskBeforeReload && document.documentElement.dataset.ready === "true"),
+                    "the reloaded page ready");
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     click: (selector) => page.click(selector),

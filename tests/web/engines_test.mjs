@@ -108,6 +108,30 @@ async function failureDialog(engine, language) {
   await expectResult(engine, `0${separator}5`, "COS 60 after the dialog");
 }
 
+// A plain reload after choosing TG: whatever the browser restores, the
+// ticked option, the one field that takes input and what OBLICZ computes
+// agree.
+async function reloadAfterChoosing(engine, language) {
+  if (!engine.reload) return "no plain reload through this driver";
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  await compute(engine, 3, "45");
+  await expectResult(engine, "1", "TG 45");
+  await engine.reload();
+  const state = await engine.evaluate(() => ({
+    checked: [...document.querySelectorAll('input[name="function"]')].filter((o) => o.checked).map((o) => o.value),
+    enabled: [...document.querySelectorAll(".field")].map((field) => !field.disabled),
+  }));
+  assert.equal(state.checked.length, 1, "one option ticked");
+  const k = Number(state.checked[0]);
+  assert.deepEqual(state.enabled, kOptionNumbers.map((j) => j === k), `only the ticked option's field, ${k}`);
+  await engine.fill(`#text${k}`, "45");
+  await engine.click("#command1");
+  const expected = { 1: "0.71", 3: "1" }[k].replace(".", kSeparators[language]);
+  await expectResult(engine, expected, `function ${k} of 45 after the reload`);
+  return k === 3 ? "TG kept by the browser" : `option ${k} after the reload`;
+}
+
 // Whether the page fits the viewport: no horizontal scrolling, and the hit
 // areas of the given controls.
 async function measure(engine, selectors) {
@@ -266,6 +290,7 @@ function report(name, error, note) {
 const runs = [
   { language: "en", scenarios: [["computations", computations]] },
   { language: "pl", scenarios: [["computations", computations], ["failure dialog", failureDialog],
+                                ["a reload after choosing TG", reloadAfterChoosing],
                                 ["narrow layout, 360 pixels", narrowLayout]] },
 ];
 try {
