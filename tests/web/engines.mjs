@@ -3,6 +3,7 @@
 // or WebKitGTK's MiniBrowser (WebKitWebDriver, plain W3C WebDriver over HTTP),
 // behind one small interface, so that a scenario is written once for both:
 //   goto(url)            load a page and wait until it takes input
+//   reload()             the browser's reload, and wait until the new page takes input
 //   evaluate(fn, ...args) run fn in the page and return its (awaited) value
 //   click(selector)       click an element as a user would
 //   clickAt(selector)     click the middle of an element's box, whatever is hit there
@@ -330,6 +331,15 @@ export async function openWebKit({ language, driverExecutable = "WebKitWebDriver
         await webDriver.switchToFrame(await webDriver.findElement("iframe"));
       }
       await waitUntilReady(engine);
+      await listenForErrors();
+    },
+    // The browser's reload (of the top-level page).
+    async reload() {
+      await gatherErrors();
+      await run(() => (window.veskBeforeReload = true), []);
+      await webDriver.command("POST", `${webDriver.session}/refresh`, {});
+      await waitFor(() => run(() => !window.veskBeforeReload && document.documentElement.dataset.ready === "true", []),
+                    "the reloaded page ready");
       await listenForErrors();
     },
     // Execute Script awaits a returned promise, so async functions work too.

@@ -112,7 +112,6 @@ async function failureDialog(engine, language) {
 // ticked option, the one field that takes input and what OBLICZ computes
 // agree.
 async function reloadAfterChoosing(engine, language) {
-  if (!engine.reload) return "no plain reload through this driver";
   await engine.setViewport(800, 600);
   await engine.goto(site.url);
   await compute(engine, 3, "45");
