@@ -112,6 +112,40 @@ function isColumnLayout() {
   return getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "column";
 }
 
+// A minimum font size (a browser setting) draws text larger than its size
+// says, and the window's fixed places cannot grow with it: where the window's
+// text would be drawn larger, the page takes the one-column layout, whose rows
+// grow with their text, by making its media rule always hold.
+function columnForMinimumFont() {
+  const probe = (size) => {
+    const span = document.createElement("span");
+    span.textContent = "0000";
+    span.style.cssText = "position: absolute; visibility: hidden; white-space: nowrap";
+    span.style.fontSize = size;
+    document.body.append(span);
+    const width = span.getBoundingClientRect().width;
+    span.remove();
+    return width;
+  };
+  const windowText = parseFloat(getComputedStyle(document.body).fontSize);
+  // At 50 pixels no minimum applies: the width the window's size should have.
+  const expected = (probe("50px") * windowText) / 50;
+  if (probe(`${windowText}px`) <= expected * 1.05) return;
+  for (const sheet of document.styleSheets) {
+    let rules;
+    try {
+      rules = sheet.cssRules;
+    } catch {
+      continue; // a sheet of another origin
+    }
+    for (const rule of rules) {
+      if (rule instanceof CSSMediaRule && /pointer:\s*coarse/.test(rule.conditionText ?? rule.media.mediaText)) {
+        rule.media.mediaText = "all";
+      }
+    }
+  }
+}
+
 // In the one-column layout a row is one target: a tap anywhere on it (its
 // option, the gap, its disabled field, which lets taps through to the row)
 // clicks its option, as a tap on the option itself would, then puts the caret
@@ -142,7 +176,9 @@ function fitResult(label) {
   label.style.fontSize = "";
   const client = label.offsetParent;
   if (!client || label.textContent === "") return;
-  const margin = isColumnLayout() ? label.offsetLeft : face.longResult.rightMarginTwips / face.window.twipsPerPixel;
+  // The window's places are in rem: pixels at 16 pixels a rem.
+  const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) / 16;
+  const margin = isColumnLayout() ? label.offsetLeft : (rem * face.longResult.rightMarginTwips) / face.window.twipsPerPixel;
   const room = client.clientWidth - margin - label.offsetLeft;
   const text = document.createRange();
   text.selectNodeContents(label);
@@ -300,6 +336,7 @@ async function start() {
   window.addEventListener("resize", () => fitResult(result));
   document.fonts?.ready.then(() => fitResult(result));
 
+  columnForMinimumFont();
   form.load();
   adoptTicked();
   // A page restored from the back/forward cache, or whose options the browser

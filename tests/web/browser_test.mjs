@@ -19,11 +19,23 @@ const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.
 const kOptionNumbers = face.options.map((_, i) => i + 1);
 // The fields that take input when only option k's does.
 const onlyField = (k) => kOptionNumbers.map((j) => j === k);
-const kWindowWidth = 515 + 2 + 2 * 24;  // the client area, its frame and the page's margin
 const kDefaultViewport = { width: 1280, height: 720 };
 
 const site = await openSiteInChromium(siteDir, { locale });
 const { url, context, page, pageErrors, cdp } = site;
+// The narrowest viewport that shows the window, in CSS pixels at the default
+// text size: the style sheet's own width between the layouts (in em, made
+// from the window's table), read from the page.
+await page.goto(url);
+const kWindowWidth = await page.evaluate(() => {
+  for (const sheet of document.styleSheets) {
+    for (const rule of sheet.cssRules) {
+      const width = rule instanceof CSSMediaRule && rule.conditionText.match(/max-width:\s*([\d.]+)em/);
+      if (width) return Math.ceil(Number(width[1]) * 16);
+    }
+  }
+  throw new Error("no media rule with the layouts' width");
+});
 // Each scenario starts from the plain desktop browser.
 async function resetEmulation() {
   await page.setViewportSize(kDefaultViewport);
@@ -304,6 +316,7 @@ scenario("one column below the window's width", async () => {
   await openPage();
   assert.deepEqual(Object.values(await boxesOf(["text1"])).map((b) => [b.width, b.height]), [[41, 19]]);
   assert.equal(await page.isVisible("#copy"), false);
+  assert.equal(await noHorizontalScroll(), true, "the window fits across");
 });
 
 scenario("one column with 44-pixel targets on a touch screen, any width", async () => {
