@@ -117,20 +117,20 @@ function isColumnLayout() {
 // text would be drawn larger, the page takes the one-column layout, whose rows
 // grow with their text, by making its media rule always hold.
 function columnForMinimumFont() {
-  const probe = (size) => {
+  // The same text at the window's size and at 50 pixels, where no minimum
+  // applies, laid out together (one layout).
+  const probes = ["1em", "50px"].map((size) => {
     const span = document.createElement("span");
     span.textContent = "0000";
     span.style.cssText = "position: absolute; visibility: hidden; white-space: nowrap";
     span.style.fontSize = size;
-    document.body.append(span);
-    const width = span.getBoundingClientRect().width;
-    span.remove();
-    return width;
-  };
-  const windowText = parseFloat(getComputedStyle(document.body).fontSize);
-  // At 50 pixels no minimum applies: the width the window's size should have.
-  const expected = (probe("50px") * windowText) / 50;
-  if (probe(`${windowText}px`) <= expected * 1.05) return;
+    return span;
+  });
+  document.body.append(...probes);
+  const [drawn, large] = probes.map((span) => span.getBoundingClientRect().width);
+  const windowText = parseFloat(getComputedStyle(probes[0]).fontSize);
+  probes.forEach((span) => span.remove());
+  if (drawn <= ((large * windowText) / 50) * 1.05) return;
   for (const sheet of document.styleSheets) {
     let rules;
     try {
