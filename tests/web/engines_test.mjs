@@ -131,6 +131,23 @@ async function reloadAfterChoosing(engine, language) {
   return k === 3 ? "TG kept by the browser" : `option ${k} after the reload`;
 }
 
+// SIN 30, then COS 60, then OBLICZ again: 0,5 each time, and each time the
+// live region's text changes, so that screen readers speak it.
+async function sameResultTwice(engine, language) {
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  const said = [];
+  const expected = `${face.heading} 0${kSeparators[language]}5`;
+  for (const [k, angle] of [[1, "30"], [2, "60"], [2, null]]) {
+    if (angle === null) await engine.click("#command1");
+    else await compute(engine, k, angle);
+    await waitFor(async () => {
+      const text = await textOf(engine, "#announcement");
+      return text.trim() === expected && text !== said.at(-1) && said.push(text);
+    }, `OBLICZ ${said.length + 1} announced anew`, 5_000);
+  }
+}
+
 // Firefox set to draw no text under 24 pixels: in either layout's width,
 // every option's caption clear of its field, four digits seen whole in a
 // field, and no sideways scrolling.
@@ -339,6 +356,7 @@ const runs = [
     ? [{ language: "pl", prefs: kMinimumFont, scenarios: [["a 24-pixel minimum font", minimumFont]] }] : []),
   { language: "pl", scenarios: [["computations", computations], ["failure dialog", failureDialog],
                                 ["a reload after choosing TG", reloadAfterChoosing],
+                                ["the same result announced twice", sameResultTwice],
                                 ["narrow layout, 360 pixels", narrowLayout]] },
 ];
 try {
