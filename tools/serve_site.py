@@ -17,6 +17,12 @@ site: asked for by its own name, it is 404.
 Every file is asked again on each use (Cache-Control: no-cache), and each
 response carries an ETag made from its bytes, so that a browser that holds
 the current version gets 304 and no body, as from a static host.
+
+Each file goes out with the headers docs/web.md asks of a host: the page's
+Content-Security-Policy (its <meta> tag's, read from index.html) with
+frame-ancestors 'none', which only a header can carry, so that no other site
+can frame the page; X-Content-Type-Options: nosniff; Referrer-Policy:
+no-referrer.
 """
 import argparse
 import gzip
@@ -24,6 +30,7 @@ import hashlib
 import http.server
 import json
 import os
+import re
 import sys
 import threading
 
@@ -33,6 +40,22 @@ FILE_TYPES_PATH = os.path.join(os.path.dirname(os.path.realpath(__file__)), ".."
 with open(FILE_TYPES_PATH, encoding="utf-8") as types_file:
     FILE_TYPES = json.load(types_file)
 COPY_SUFFIX = ".gz"
+# Never framed, not even by itself: the page has no use for frames.
+FRAMING_POLICY = "frame-ancestors 'none'"
+META_POLICY = re.compile(
+    r"""<meta\s+http-equiv=["']?Content-Security-Policy["']?\s+content=(?:"([^"]*)"|'([^']*)')""", re.IGNORECASE)
+
+
+def page_policy(site):
+    """The Content-Security-Policy header for the site: the page's own policy
+    (its <meta> tag) and the framing rule; the framing rule alone without one."""
+    try:
+        with open(os.path.join(site, "index.html"), encoding="utf-8") as page:
+            found = META_POLICY.search(page.read())
+    except OSError:
+        found = None
+    own = (found.group(1) or found.group(2) or "").strip().rstrip(";").strip() if found else ""
+    return f"{own}; {FRAMING_POLICY}" if own else FRAMING_POLICY
 
 
 def site_files(site):
@@ -106,6 +129,16 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     server_version = "vesk-serve"
     sys_version = ""
 
+    def version_string(self):
+        return self.server_version
+
+    def end_headers(self):
+        # On every answer, 404 and 304 too.
+        self.send_header("Content-Security-Policy", page_policy(self.site))
+        self.send_header("X-Content-Type-Options", "nosniff")
+        self.send_header("Referrer-Policy", "no-referrer")
+        super().end_headers()
+
     def do_GET(self):
         self.serve(send_body=True)
 
@@ -154,7 +187,6 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         if encoding:
             self.send_header("Content-Encoding", encoding)
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("X-Content-Type-Options", "nosniff")
         self.end_headers()
         if send_body:
             self.wfile.write(body)

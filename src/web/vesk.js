@@ -24,8 +24,29 @@ async function compileModule(response) {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
+// A start that failed for want of a file (missing, or blocked on the way)
+// says so in its own words (start.js).
+function fileMissing(message) {
+  const error = new Error(message);
+  error.cause = "file";
+  return error;
+}
+
+// The module's bytes as they arrive tell start.js that the start is alive: a
+// slow link is no failure.
+function reportingProgress(response) {
+  if (!response.ok || !response.body || typeof TransformStream !== "function") return response;
+  const progress = new TransformStream({
+    transform(chunk, controller) {
+      document.dispatchEvent(new Event("vesk-progress"));
+      controller.enqueue(chunk);
+    },
+  });
+  return new Response(response.body.pipeThrough(progress), { status: response.status, headers: response.headers });
+}
+
 export async function loadForm(wasmResponse) {
-  if (!wasmResponse.ok) throw new Error(`${wasmResponse.url}: ${wasmResponse.status}`);
+  if (!wasmResponse.ok) throw fileMissing(`${wasmResponse.url}: ${wasmResponse.status}`);
   const module = await compileModule(wasmResponse);
   for (const wanted of WebAssembly.Module.imports(module)) {
     if (wanted.module !== "wasi_snapshot_preview1" || !(wanted.name in wasiImports)) {
@@ -91,6 +112,40 @@ function isColumnLayout() {
   return getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "column";
 }
 
+// A minimum font size (a browser setting) draws text larger than its size
+// says, and the window's fixed places cannot grow with it: where the window's
+// text would be drawn larger, the page takes the one-column layout, whose rows
+// grow with their text, by making its media rule always hold.
+function columnForMinimumFont() {
+  // The same text at the window's size and at 50 pixels, where no minimum
+  // applies, laid out together (one layout).
+  const probes = ["1em", "50px"].map((size) => {
+    const span = document.createElement("span");
+    span.textContent = "0000";
+    span.style.cssText = "position: absolute; visibility: hidden; white-space: nowrap";
+    span.style.fontSize = size;
+    return span;
+  });
+  document.body.append(...probes);
+  const [drawn, large] = probes.map((span) => span.getBoundingClientRect().width);
+  const windowText = parseFloat(getComputedStyle(probes[0]).fontSize);
+  probes.forEach((span) => span.remove());
+  if (drawn <= ((large * windowText) / 50) * 1.05) return;
+  for (const sheet of document.styleSheets) {
+    let rules;
+    try {
+      rules = sheet.cssRules;
+    } catch {
+      continue; // a sheet of another origin
+    }
+    for (const rule of rules) {
+      if (rule instanceof CSSMediaRule && /pointer:\s*coarse/.test(rule.conditionText ?? rule.media.mediaText)) {
+        rule.media.mediaText = "all";
+      }
+    }
+  }
+}
+
 // In the one-column layout a row is one target: a tap anywhere on it (its
 // option, the gap, its disabled field, which lets taps through to the row)
 // clicks its option, as a tap on the option itself would, then puts the caret
@@ -121,7 +176,9 @@ function fitResult(label) {
   label.style.fontSize = "";
   const client = label.offsetParent;
   if (!client || label.textContent === "") return;
-  const margin = isColumnLayout() ? label.offsetLeft : face.longResult.rightMarginTwips / face.window.twipsPerPixel;
+  // The window's places are in rem: pixels at 16 pixels a rem.
+  const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) / 16;
+  const margin = isColumnLayout() ? label.offsetLeft : (rem * face.longResult.rightMarginTwips) / face.window.twipsPerPixel;
   const room = client.clientWidth - margin - label.offsetLeft;
   const text = document.createRange();
   text.selectNodeContents(label);
@@ -137,6 +194,25 @@ function fitResult(label) {
     size -= step;
     label.style.fontSize = `${size}pt`;
   }
+}
+
+// Every result is announced, "WYNIK 0,5", also the same one again, as in the
+// window: the text alternates between two forms that read alike, so that each
+// is a change that screen readers speak.
+function announce(region, text) {
+  region.textContent = region.textContent === text ? `${text}\u00a0` : text;
+}
+
+// After OBLICZ the result is on the screen (a phone held sideways, a page
+// zoomed in, the on-screen keyboard open); it is scrolled to only when some
+// of it is out of view.
+function bringIntoView(element) {
+  const box = element.getBoundingClientRect();
+  const view = window.visualViewport;
+  const [left, top] = view ? [view.offsetLeft, view.offsetTop] : [0, 0];
+  const [width, height] = view ? [view.width, view.height] : [window.innerWidth, window.innerHeight];
+  if (box.top >= top && box.bottom <= top + height && box.left >= left && box.right <= left + width) return;
+  element.scrollIntoView({ block: "nearest", inline: "nearest" });
 }
 
 // Ctrl+C (Command+C) with no text selected copies the result, as in the
@@ -166,8 +242,12 @@ async function registerServiceWorker() {
     const container = navigator.serviceWorker;
     if (!container) return;
     const registration = await container.register("sw.js");
-    // A new build's worker waits until it has every file of that build; this
-    // page is fully loaded, so it can take over now without mixing builds.
+    // The worker keeps older builds' files while a page of theirs may still
+    // ask for them: this page tells it which build it runs, by its script.
+    container.controller?.postMessage({ ready: import.meta.url });
+    // A new build's worker waits until it has every file of that build, and
+    // takes over once every open page of the site is fully loaded and has
+    // said so, never while one is still loading.
     const activate = (worker) => worker?.postMessage("activate");
     activate(registration.waiting);
     registration.addEventListener("updatefound", () => {
@@ -176,22 +256,36 @@ async function registerServiceWorker() {
         if (worker.state === "installed") activate(worker);
       });
     });
+    // Said again when the page comes back to sight: a waiting worker that
+    // was stopped meanwhile has forgotten.
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") activate(registration.waiting);
+    });
   } catch {
     // no service worker: nothing is lost but offline use
   }
 }
 
 async function start() {
-  const form = await loadForm(await fetch(new URL("vesk.wasm", import.meta.url)));
+  const url = new URL("vesk.wasm", import.meta.url);
+  const response = await fetch(url).catch((error) => {
+    throw fileMissing(`${url}: ${error}`);
+  });
+  const form = await loadForm(reportingProgress(response));
   const fields = Array.from({ length: form.optionCount() }, (_, i) => document.getElementById(`text${i + 1}`));
   const options = [...document.querySelectorAll('input[name="function"]')];
   const compute = document.getElementById("command1");
   const result = document.getElementById("label5");
   const copy = document.getElementById("copy");
   const dialog = document.getElementById("failure");
+  const announcement = document.getElementById("announcement");
   const separator = decimalSeparator(browserLanguages());
 
+  // Everything shown comes from the form: the ticked option, the fields that
+  // take input and the result.
   const show = () => {
+    const selected = form.selectedOption();
+    options.forEach((option) => (option.checked = Number(option.value) === selected));
     fields.forEach((field, i) => (field.disabled = !form.isFieldEnabled(i + 1)));
     const text = form.resultText().replace(".", separator);
     if (result.textContent !== text) {
@@ -199,6 +293,13 @@ async function start() {
       copy.disabled = text === "";
       fitResult(result);
     }
+  };
+  // The option ticked in the page becomes the form's: one the browser
+  // restored (a reload, Back) or the user ticked before the page was ready.
+  const adoptTicked = () => {
+    const ticked = options.find((option) => option.checked);
+    if (ticked && Number(ticked.value) !== form.selectedOption()) form.selectOption(Number(ticked.value));
+    show();
   };
 
   options.forEach((option) =>
@@ -216,7 +317,10 @@ async function start() {
     if (failure !== null) {
       document.getElementById("failure-message").textContent = failure;
       dialog.showModal();
+      return;
     }
+    announce(announcement, `${face.heading} ${result.textContent}`);
+    bringIntoView(result);
   });
   dialog.addEventListener("close", () => compute.focus());
   selectRowsOnTap(document.querySelector(".client"), options, fields);
@@ -232,9 +336,17 @@ async function start() {
   window.addEventListener("resize", () => fitResult(result));
   document.fonts?.ready.then(() => fitResult(result));
 
+  columnForMinimumFont();
   form.load();
-  show();
-  fields[0].focus();
+  adoptTicked();
+  // A page restored from the back/forward cache, or whose options the browser
+  // restored late, shows the form's state again.
+  window.addEventListener("pageshow", adoptTicked);
+  // The focus goes to the live field unless the user has put it somewhere.
+  const focused = document.activeElement;
+  if (!focused || focused === document.body || focused === document.documentElement) {
+    fields[form.selectedOption() - 1]?.focus();
+  }
   // For the tests and the benchmark: ready, and when (since navigation).
   document.documentElement.dataset.readyAt = String(performance.now());
   document.documentElement.dataset.ready = "true";
@@ -245,7 +357,7 @@ async function start() {
 // start.js, which also watches for a start that never comes.
 function reportStartFailure(error) {
   console.error(error);
-  document.dispatchEvent(new Event("vesk-start-failed"));
+  document.dispatchEvent(new CustomEvent("vesk-start-failed", { detail: error?.cause ?? null }));
 }
 
 if (typeof document !== "undefined") start().catch(reportStartFailure);

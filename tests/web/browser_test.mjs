@@ -19,11 +19,23 @@ const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.
 const kOptionNumbers = face.options.map((_, i) => i + 1);
 // The fields that take input when only option k's does.
 const onlyField = (k) => kOptionNumbers.map((j) => j === k);
-const kWindowWidth = 515 + 2 + 2 * 24;  // the client area, its frame and the page's margin
 const kDefaultViewport = { width: 1280, height: 720 };
 
 const site = await openSiteInChromium(siteDir, { locale });
 const { url, context, page, pageErrors, cdp } = site;
+// The narrowest viewport that shows the window, in CSS pixels at the default
+// text size: the style sheet's own width between the layouts (in em, made
+// from the window's table), read from the page.
+await page.goto(url);
+const kWindowWidth = await page.evaluate(() => {
+  for (const sheet of document.styleSheets) {
+    for (const rule of sheet.cssRules) {
+      const width = rule instanceof CSSMediaRule && rule.conditionText.match(/max-width:\s*([\d.]+)em/);
+      if (width) return Math.ceil(Number(width[1]) * 16);
+    }
+  }
+  throw new Error("no media rule with the layouts' width");
+});
 // Each scenario starts from the plain desktop browser.
 async function resetEmulation() {
   await page.setViewportSize(kDefaultViewport);
@@ -104,8 +116,9 @@ scenario("first view", async () => {
   for (const [i, option] of face.options.entries()) {
     assert.equal(await page.getAttribute(`#text${i + 1}`, "aria-label"), face.fieldName.replace("%1", option.caption));
   }
-  assert.equal(await page.getAttribute("#label5", "aria-live"), "polite");
+  // The result is said by a live region of its own, so that each OBLICZ is heard.
   assert.equal(await page.getAttribute("#label5", "aria-labelledby"), "label6");
+  assert.equal(await page.getAttribute("#announcement", "aria-live"), "polite");
   await runAxe("first view");
 });
 
@@ -303,6 +316,7 @@ scenario("one column below the window's width", async () => {
   await openPage();
   assert.deepEqual(Object.values(await boxesOf(["text1"])).map((b) => [b.width, b.height]), [[41, 19]]);
   assert.equal(await page.isVisible("#copy"), false);
+  assert.equal(await noHorizontalScroll(), true, "the window fits across");
 });
 
 scenario("one column with 44-pixel targets on a touch screen, any width", async () => {
@@ -636,7 +650,7 @@ scenario("one column: no title bar, the heading kept for screen readers", async 
   assert.ok(caption >= 20, `the window's title bar is ${caption} px high`);
   // In the dark scheme its icon is drawn on a dark ground, not on a white square.
   await page.emulateMedia({ colorScheme: "dark" });
-  const drawn = await page.locator(".caption img").screenshot();
+  const drawn = await page.locator(".caption svg").screenshot();
   const ground = await page.evaluate(async (base64) => {
     const png = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const image = await createImageBitmap(new Blob([png], { type: "image/png" }));
@@ -654,7 +668,158 @@ scenario("one column: no title bar, the heading kept for screen readers", async 
   assert.ok(luminance(ground) < 0.2, `dark: the icon's ground is ${ground}`);
 });
 
+// ---- One function, every result heard and seen ----------------------------------
+
+// What the page shows of the form: the ticked option, the fields that take
+// input, and where the focus is.
+const formState = (tab = page) => tab.evaluate(() => ({
+  checked: [...document.querySelectorAll('input[name="function"]')].filter((o) => o.checked).map((o) => o.value),
+  enabled: [...document.querySelectorAll(".field")].map((field) => !field.disabled),
+  focused: document.activeElement.id || document.activeElement.closest("label")?.id || document.activeElement.tagName,
+}));
+
+scenario("away and Back: the ticked function is the one computed", async () => {
+  await page.click("#option3");
+  await page.fill("#text3", "45");
+  await page.goto("about:blank");
+  await page.goBack();
+  await page.waitForSelector("html[data-ready=true]");
+  // Not from the back/forward cache (the server says no-store): a new start,
+  // with whatever the browser restored.
+  const how = await page.evaluate(() => performance.getEntriesByType("navigation")[0].type);
+  assert.equal(how, "back_forward");
+  const state = await formState();
+  assert.deepEqual({ ...state, focused: undefined },
+                   { checked: state.checked, enabled: onlyField(Number(state.checked[0])), focused: undefined },
+                   "the ticked option's field alone takes input");
+  assert.equal(state.checked.length, 1);
+  const k = Number(state.checked[0]);
+  await page.fill(`#text${k}`, "45");
+  await page.click("#command1");
+  const expected = { 1: `0${separator}71`, 3: "1" }[k];
+  assert.equal(await result(), expected, `function ${k} of 45`);
+});
+
+scenario("the same result twice is announced twice", async () => {
+  const heard = () => page.evaluate(() => window.veskHeard);
+  await page.evaluate(() => {
+    window.veskHeard = [];
+    new MutationObserver(() => window.veskHeard.push(document.getElementById("announcement").textContent))
+      .observe(document.getElementById("announcement"), { childList: true, characterData: true, subtree: true });
+  });
+  await page.fill("#text1", "30");
+  await page.click("#command1");
+  await page.click("#option2");
+  await page.fill("#text2", "60");
+  await page.click("#command1");
+  await page.click("#command1");
+  // A live region is spoken when its text changes: each OBLICZ must change it,
+  // and each time it reads "WYNIK 0,5".
+  const said = await heard();
+  assert.equal(said.length, 3, `one change for each OBLICZ: ${JSON.stringify(said)}`);
+  for (const [i, text] of said.entries()) {
+    assert.equal(text.trim(), `${face.heading} 0${separator}5`);
+    if (i > 0) assert.notEqual(text, said[i - 1], `OBLICZ ${i + 1} changes the spoken text`);
+  }
+  // A failure is the dialog's to say; the result stays, unannounced.
+  await page.click("#option4");
+  await page.fill("#text4", "");
+  await page.click("#command1");
+  await failureDialog();
+  assert.equal((await heard()).length, 3);
+});
+
+scenario("the result in view after OBLICZ: a phone sideways, 400 % zoom, and no jump when in view", async () => {
+  const shown = () => page.evaluate(() => {
+    const box = document.getElementById("label5").getBoundingClientRect();
+    const view = window.visualViewport;
+    return { inside: box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height &&
+                     box.left >= view.offsetLeft && box.right <= view.offsetLeft + view.width,
+             scrollY: window.scrollY };
+  });
+  // [what, viewport, touch]: 400 % of a 1280x1024 screen is 320x256.
+  for (const [what, viewport, touch] of [["640x360, touch", { width: 640, height: 360 }, true],
+                                          ["740x360, touch", { width: 740, height: 360 }, true],
+                                          ["400 % zoom", { width: 320, height: 256 }, false]]) {
+    await page.setViewportSize(viewport);
+    await touchScreen(touch);
+    await openPage();
+    await page.fill("#text1", "30");
+    // Pressed from the keyboard: a click of the test's would scroll by itself.
+    await page.focus("#command1");
+    await page.keyboard.press("Enter");
+    assert.equal(await result(), `0${separator}5`, what);
+    assert.equal((await shown()).inside, true, `${what}: the result in view`);
+  }
+  await touchScreen(false);
+  await page.setViewportSize({ width: 360, height: 740 });
+  await openPage();
+  await page.evaluate(() => window.scrollTo(0, 10));
+  const before = await shown();
+  await page.fill("#text1", "30");
+  await page.focus("#command1");
+  await page.keyboard.press("Enter");
+  const after = await shown();
+  assert.deepEqual([before.inside, after.inside, after.scrollY], [true, true, before.scrollY], "no jump when in view");
+});
+
 if (language === "pl") {
+  // A fresh browser on a slow link, slower still for the CPU: the form is
+  // drawn before it works. What the user did meanwhile is kept, and the
+  // focus stays where the user put it.
+  scenario("acting before ready on a slow link and CPU", async () => {
+    const slow = await openSiteInChromium(siteDir, { locale });
+    try {
+      const session = slow.cdp;
+      await session.send("Network.enable");
+      await session.send("Network.emulateNetworkConditions",
+                         { offline: false, latency: 150, downloadThroughput: 12_000, uploadThroughput: 12_000 });
+      await session.send("Emulation.setCPUThrottlingRate", { rate: 6 });
+      await slow.page.goto(slow.url, { waitUntil: "commit" });
+      await slow.page.waitForSelector("#option2", { state: "visible" });
+      await slow.page.click("#option2");
+      const early = await slow.page.evaluate(() => document.documentElement.dataset.ready ?? "not ready");
+      assert.equal(early, "not ready", "the option was clicked before the page was ready");
+      await slow.page.waitForSelector("html[data-ready=true]", { timeout: 60_000 });
+      await session.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      assert.deepEqual(await formState(slow.page), { checked: ["2"], enabled: onlyField(2), focused: "option2" });
+      await slow.page.fill("#text2", "60");
+      await slow.page.click("#command1");
+      assert.equal(await slow.page.textContent("#label5"), "0,5", "COS 60");
+      assert.deepEqual(slow.pageErrors, []);
+    } finally {
+      await slow.close();
+    }
+  });
+
+  // About 32 kbit/s: the start takes many seconds, and is never called failed.
+  scenario("a slow link: ready in the end, no failure notice on the way", async () => {
+    const slow = await openSiteInChromium(siteDir, { locale });
+    try {
+      await slow.page.addInitScript(() => {
+        window.veskNoticeShown = false;
+        new MutationObserver(() => {
+          const notice = document.getElementById("start-failed");
+          if (notice && !notice.hidden) window.veskNoticeShown = true;
+        }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["hidden"] });
+      });
+      await slow.cdp.send("Network.enable");
+      await slow.cdp.send("Network.emulateNetworkConditions",
+                          { offline: false, latency: 300, downloadThroughput: 4_000, uploadThroughput: 4_000 });
+      const started = Date.now();
+      await slow.page.goto(slow.url, { waitUntil: "commit" });
+      await slow.page.waitForSelector("html[data-ready=true]", { timeout: 90_000 });
+      console.log(`     ready after ${Date.now() - started} ms at 32 kbit/s`);
+      assert.equal(await slow.page.evaluate(() => window.veskNoticeShown), false, "the failure notice shown");
+      await slow.page.fill("#text1", "30");
+      await slow.page.click("#command1");
+      assert.equal(await slow.page.textContent("#label5"), "0,5");
+      assert.deepEqual(slow.pageErrors, []);
+    } finally {
+      await slow.close();
+    }
+  });
+
   // Whatever the browser reports as its languages, the page starts and
   // computes; where no separator can be learned it writes a period.
   scenario("any language the browser reports", async () => {

@@ -3,6 +3,7 @@
 // or WebKitGTK's MiniBrowser (WebKitWebDriver, plain W3C WebDriver over HTTP),
 // behind one small interface, so that a scenario is written once for both:
 //   goto(url)            load a page and wait until it takes input
+//   reload()             the browser's reload, and wait until the new page takes input
 //   evaluate(fn, ...args) run fn in the page and return its (awaited) value
 //   click(selector)       click an element as a user would
 //   clickAt(selector)     click the middle of an element's box, whatever is hit there
@@ -44,7 +45,8 @@ async function waitUntilReady(engine) {
 
 // ---- Firefox ------------------------------------------------------------------
 
-export async function openFirefox({ language, executable = "/usr/bin/firefox-esr" }) {
+// `prefs`: more of Firefox's preferences, as about:config names them.
+export async function openFirefox({ language, executable = "/usr/bin/firefox-esr", prefs = {} }) {
   const { default: puppeteer } = await import("puppeteer-core");
   // Named with --profile, the folder is this process's to remove, and
   // puppeteer still writes its automation preferences into it.
@@ -58,7 +60,7 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
       headless: true,
       args: ["--profile", profile],
       // What navigator.languages and Intl's default locale follow.
-      extraPrefsFirefox: { "intl.accept_languages": `${language}, ${language.slice(0, 2)}` },
+      extraPrefsFirefox: { "intl.accept_languages": `${language}, ${language.slice(0, 2)}`, ...prefs },
       // This process ends the browser itself, by its PID, on every way out.
       handleSIGINT: false,
       handleSIGTERM: false,
@@ -83,6 +85,13 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
     async goto(url, { ready = true } = {}) {
       await page.goto(url);
       if (ready) await waitUntilReady(engine);
+    },
+    // A plain reload, as the browser's button does.
+    async reload() {
+      await page.evaluate(() => (window.veskBeforeReload = true));
+      await page.reload();
+      await waitFor(() => page.evaluate(() => !window.veskBeforeReload && document.documentElement.dataset.ready === "true"),
+                    "the reloaded page ready");
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     click: (selector) => page.click(selector),
@@ -322,6 +331,15 @@ export async function openWebKit({ language, driverExecutable = "WebKitWebDriver
         await webDriver.switchToFrame(await webDriver.findElement("iframe"));
       }
       await waitUntilReady(engine);
+      await listenForErrors();
+    },
+    // The browser's reload (of the top-level page).
+    async reload() {
+      await gatherErrors();
+      await run(() => (window.veskBeforeReload = true), []);
+      await webDriver.command("POST", `${webDriver.session}/refresh`, {});
+      await waitFor(() => run(() => !window.veskBeforeReload && document.documentElement.dataset.ready === "true", []),
+                    "the reloaded page ready");
       await listenForErrors();
     },
     // Execute Script awaits a returned promise, so async functions work too.

@@ -12,7 +12,7 @@ import { serveSite } from "./site_server.mjs";
 
 const [engineName, siteDir] = process.argv.slice(2);
 const open = {
-  firefox: (language) => openFirefox({ language, executable: process.env.VESK_FIREFOX }),
+  firefox: (language, prefs) => openFirefox({ language, executable: process.env.VESK_FIREFOX, prefs }),
   webkit: (language) => openWebKit({ language, driverExecutable: process.env.VESK_WEBKIT_DRIVER }),
 }[engineName];
 assert.ok(open && siteDir, "usage: node engines_test.mjs firefox|webkit SITE_DIR");
@@ -106,6 +106,91 @@ async function failureDialog(engine, language) {
   await waitFor(async () => !(await dialogOpen(engine)), "the failure dialog to close", 5_000);
   await compute(engine, 2, "60");
   await expectResult(engine, `0${separator}5`, "COS 60 after the dialog");
+}
+
+// A plain reload after choosing TG: whatever the browser restores, the
+// ticked option, the one field that takes input and what OBLICZ computes
+// agree.
+async function reloadAfterChoosing(engine, language) {
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  await compute(engine, 3, "45");
+  await expectResult(engine, "1", "TG 45");
+  await engine.reload();
+  const state = await engine.evaluate(() => ({
+    checked: [...document.querySelectorAll('input[name="function"]')].filter((o) => o.checked).map((o) => o.value),
+    enabled: [...document.querySelectorAll(".field")].map((field) => !field.disabled),
+  }));
+  assert.equal(state.checked.length, 1, "one option ticked");
+  const k = Number(state.checked[0]);
+  assert.deepEqual(state.enabled, kOptionNumbers.map((j) => j === k), `only the ticked option's field, ${k}`);
+  await engine.fill(`#text${k}`, "45");
+  await engine.click("#command1");
+  const expected = { 1: "0.71", 3: "1" }[k].replace(".", kSeparators[language]);
+  await expectResult(engine, expected, `function ${k} of 45 after the reload`);
+  return k === 3 ? "TG kept by the browser" : `option ${k} after the reload`;
+}
+
+// SIN 30, then COS 60, then OBLICZ again: 0,5 each time, and each time the
+// live region's text changes, so that screen readers speak it.
+async function sameResultTwice(engine, language) {
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  const said = [];
+  const expected = `${face.heading} 0${kSeparators[language]}5`;
+  for (const [k, angle] of [[1, "30"], [2, "60"], [2, null]]) {
+    if (angle === null) await engine.click("#command1");
+    else await compute(engine, k, angle);
+    await waitFor(async () => {
+      const text = await textOf(engine, "#announcement");
+      return text.trim() === expected && text !== said.at(-1) && said.push(text);
+    }, `OBLICZ ${said.length + 1} announced anew`, 5_000);
+  }
+}
+
+// Firefox set to draw no text under 24 pixels: in either layout's width,
+// every option's caption clear of its field, four digits seen whole in a
+// field, and no sideways scrolling.
+async function minimumFont(engine) {
+  const notes = [];
+  for (const [width, height] of [[1280, 800], [360, 740]]) {
+    await engine.setViewport(width, height);
+    await engine.goto(site.url);
+    await engine.fill("#text1", "1234");
+    const shown = await engine.evaluate(() => {
+      const textBox = (element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        return range.getBoundingClientRect();
+      };
+      const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const fields = [...document.querySelectorAll(".field")];
+      const field = fields[0];
+      return {
+        // The field's text drawn as the field draws it, beside its room.
+        digits: (() => {
+          const style = getComputedStyle(field);
+          const probe = document.createElement("span");
+          probe.textContent = field.value;
+          probe.style.font = style.font;
+          probe.style.whiteSpace = "pre";
+          document.body.append(probe);
+          const needed = probe.getBoundingClientRect().width;
+          probe.remove();
+          return needed <= field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        })(),
+        crowded: [...document.querySelectorAll(".options > label")]
+          .filter((label) => fields.some((f) => overlaps(textBox(label), f.getBoundingClientRect())))
+          .map((label) => label.id),
+        scrolls: document.documentElement.scrollWidth > window.innerWidth,
+        layout: getComputedStyle(document.documentElement).getPropertyValue("--layout").trim(),
+      };
+    });
+    assert.deepEqual({ digits: shown.digits, crowded: shown.crowded, scrolls: shown.scrolls },
+                     { digits: true, crowded: [], scrolls: false }, `${width} px`);
+    notes.push(`${width} px: ${shown.layout}`);
+  }
+  return notes.join(", ");
 }
 
 // Whether the page fits the viewport: no horizontal scrolling, and the hit
@@ -263,9 +348,15 @@ function report(name, error, note) {
 
 // The decimal point in English first, then every scenario in Polish, the
 // page's own language.
+const kMinimumFont = Object.fromEntries(["x-western", "x-central-euro", "x-unicode"]
+  .map((group) => [`font.minimum-size.${group}`, 24]));
 const runs = [
   { language: "en", scenarios: [["computations", computations]] },
+  ...(engineName === "firefox"
+    ? [{ language: "pl", prefs: kMinimumFont, scenarios: [["a 24-pixel minimum font", minimumFont]] }] : []),
   { language: "pl", scenarios: [["computations", computations], ["failure dialog", failureDialog],
+                                ["a reload after choosing TG", reloadAfterChoosing],
+                                ["the same result announced twice", sameResultTwice],
                                 ["narrow layout, 360 pixels", narrowLayout]] },
 ];
 try {
@@ -273,7 +364,7 @@ try {
     run.errors = [];
     let openError = null;
     try {
-      opening = open(kLocales[run.language]);
+      opening = open(kLocales[run.language], run.prefs);
       engine = await opening;
       assert.equal(engine.languages[0]?.slice(0, 2), run.language,
                    `the browser's language (navigator.languages: ${engine.languages})`);

@@ -10,6 +10,7 @@
 // Usage: node hosts_test.mjs chromium|firefox STAGING_DIR CMAKE
 //   (VESK_CHROMIUM, VESK_FIREFOX: the browsers)
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -21,6 +22,7 @@ import { openSiteInChromium } from "./site_in_chromium.mjs";
 const [engineName, stagingDir, cmake] = process.argv.slice(2);
 assert.ok(["chromium", "firefox"].includes(engineName) && stagingDir && cmake,
           "usage: node hosts_test.mjs chromium|firefox STAGING_DIR CMAKE");
+const kServeScript = new URL("../../tools/serve_site.py", import.meta.url).pathname;
 const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
 
 const work = mkdtempSync(join(tmpdir(), "vesk-hosts-"));
@@ -59,12 +61,21 @@ const workerReady = (page) => page.evaluate(async () => {
   return true;
 });
 const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sort());
+// Whether a new build's cache is kept and its worker in charge (none
+// installing or waiting).
+const buildTaken = (page, name) => page.evaluate(async (name) => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  return (await caches.keys()).includes(name) && Boolean(registration.active) && !registration.installing &&
+         !registration.waiting;
+}, name);
 
-// The failure notice: shown, announced (an alert), with the form gone.
-async function saysStartFailed(page) {
+// The failure notice: shown, announced (an alert), with the form gone, in the
+// words for its cause.
+async function saysStartFailed(page, text = face.startFailed) {
   const alert = page.getByRole("alert");
   await alert.waitFor({ state: "visible", timeout: 12000 });
-  await waitFor(async () => (await alert.textContent()) === face.startFailed, "the notice's text");
+  let shown;
+  await waitFor(async () => (shown = await alert.textContent()) === text, `the notice's text; shown: ${shown}`);
   assert.equal(await page.isVisible("main"), false, "no form that does nothing");
   assert.equal(await page.getAttribute("html", "data-ready"), null);
 }
@@ -123,11 +134,13 @@ const chromiumScenarios = {
       await context.setOffline(false);
       host.setRoot(build3.dir, a);
       assert.equal(await load(page, host.urlOf(a)), "1", "the page runs the build it started with");
-      const kept = JSON.stringify([cacheName(a, build3.build), cacheName(b, build2.build)]);
-      await waitFor(async () => JSON.stringify(await cacheNames(page)) === kept,
-                    "the new build kept in place of the old, the other copy's untouched");
+      await waitFor(() => buildTaken(page, cacheName(a, build3.build)), "the new build taken");
       await context.setOffline(true);
       assert.equal(await load(page, host.urlOf(a)), "3");
+      // With no page of the old build left, the new build stands in its
+      // place, and the other copy's is untouched.
+      const kept = JSON.stringify([cacheName(a, build3.build), cacheName(b, build2.build)]);
+      await waitFor(async () => JSON.stringify(await cacheNames(page)) === kept, "the old build's cache gone");
       assert.equal(await load(page, host.urlOf(b)), "2");
       await computes(page);
     });
@@ -144,12 +157,13 @@ const chromiumScenarios = {
         host.setRoot(next.dir);
         const visit = Date.now();
         assert.equal(await load(page, host.url), before, "the visit runs the build it started with");
-        await waitFor(async () => (await cacheNames(page)).join() === cacheName("/", next.build),
-                      "the new build kept, the old one gone");
+        await waitFor(() => buildTaken(page, cacheName("/", next.build)), "the new build taken");
         // How soon a visit takes a new build is the page benchmark's to judge;
         // the figure is shown here for the record.
         console.log(`     build ${next.mark} taken ${Date.now() - visit} ms after the visit began`);
         assert.equal(await load(page, host.url), next.mark, "the next load");
+        await waitFor(async () => (await cacheNames(page)).join() === cacheName("/", next.build),
+                      "the old build gone with its last page");
         await computes(page);
       }
     });
@@ -177,7 +191,7 @@ const chromiumScenarios = {
     const host = await simulateHost({ copies: [{ path: "/", dir: newPageFirst }] });
     await inChromium(host, async ({ page }) => {
       await page.goto(host.url);
-      await saysStartFailed(page);
+      await saysStartFailed(page, face.fileMissing);
       assert.equal(await page.getAttribute("html", "data-wasm-build"), null, "no module ran");
     });
     // Every new file there but the page and the worker: the old build, whole.
@@ -195,25 +209,29 @@ const chromiumScenarios = {
 
   async "a start that fails says so"() {
     const wasm = build1.published("vesk.wasm");
+    // [what, the site, its notice, a script run first, a file never answered]
     const cases = [
-      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm)))],
-      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1))],
-      ["the module replaced by a page", variant(build1, (dir) => writeFileSync(join(dir, wasm), "<!DOCTYPE html><p>Not found"))],
-      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js"))))],
-      ["the texts' module missing", variant(build1, (dir) => rmSync(join(dir, build1.published("face.js"))))],
-      ["no WebAssembly", build1.dir, () => delete globalThis.WebAssembly],
-      ["the script never arriving", build1.dir, null, /vesk\.[0-9a-f]{8}\.js$/],
+      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm))), face.fileMissing],
+      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1)),
+       face.startFailed],
+      ["the module replaced by a page", variant(build1, (dir) => writeFileSync(join(dir, wasm), "<!DOCTYPE html><p>Not found")),
+       face.startFailed],
+      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js")))), face.fileMissing],
+      ["the texts' module missing", variant(build1, (dir) => rmSync(join(dir, build1.published("face.js")))),
+       face.fileMissing],
+      ["no WebAssembly", build1.dir, face.wasmUnavailable, () => delete globalThis.WebAssembly],
+      ["the script never arriving", build1.dir, face.startFailed, null, /vesk\.[0-9a-f]{8}\.js$/],
     ];
     const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
     await inChromium(host, async ({ context }) => {
-      for (const [what, dir, initScript, stalled] of cases) {
+      for (const [what, dir, text, initScript, stalled] of cases) {
         host.setRoot(dir);
         const page = await context.newPage();
         if (initScript) await page.addInitScript(initScript);
         if (stalled) await page.route(stalled, () => {});  // never answered
         try {
           await page.goto(host.url, { waitUntil: "commit" });
-          await saysStartFailed(page);
+          await saysStartFailed(page, text);
         } catch (error) {
           error.message = `${what}: ${error.message}`;
           throw error;
@@ -222,6 +240,74 @@ const chromiumScenarios = {
         }
       }
     }, { blockServiceWorkers: true });
+  },
+
+  async "WebAssembly switched off: the notice names it"() {
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+    await inChromium(host, async ({ page }) => {
+      assert.equal(await page.evaluate(() => typeof WebAssembly), "undefined", "jitless: no WebAssembly");
+      await page.goto(host.url);
+      await saysStartFailed(page, face.wasmUnavailable);
+      assert.match(face.wasmUnavailable, /WebAssembly/);
+    }, { args: ["--js-flags=--jitless"] });
+  },
+
+  // Tab 1 idle on build 1; build 2 published; tab 2 opened on a CPU 20 times
+  // slower, so that the new worker is ready while tab 2 still loads build 1.
+  // Each tab runs one build whole and computes; the next load runs build 2.
+  async "two tabs across a published update, on a slow CPU"() {
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+    await inChromium(host, async ({ page, context }) => {
+      assert.equal(await load(page, host.url), "1");
+      await workerReady(page);
+      host.setRoot(build2.dir);
+      const second = await context.newPage();
+      const cdp = await context.newCDPSession(second);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 20 });
+      const errors = [];
+      second.on("pageerror", (error) => errors.push(String(error)));
+      await second.goto(host.url, { waitUntil: "commit" });
+      await second.waitForSelector("html[data-ready=true]", { timeout: 60_000 });
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      assert.equal(await second.isVisible("#start-failed"), false, "no failure notice in tab 2");
+      assert.equal(await ranBuild(second), "1", "tab 2 runs the build it started with");
+      await computes(second);
+      await computes(page);
+      assert.deepEqual(errors, []);
+      await waitFor(() => buildTaken(page, cacheName("/", build2.build)), "the new build taken");
+      const third = await context.newPage();
+      assert.equal(await load(third, host.url), "2", "the next load");
+      await computes(third);
+      await Promise.all([second.close(), third.close()]);
+    });
+  },
+
+  // tools/serve_site.py sends frame-ancestors 'none': a page of another
+  // origin cannot frame the calculator (and a click on a decoy cannot press
+  // OBLICZ). The same frame of the tests' own server, which sends no such
+  // rule, shows the page: the check can tell.
+  async "serve_site.py: no frame from another origin"() {
+    const script = spawn("python3", [kServeScript, "--port", "0", build1.dir], { stdio: ["ignore", "pipe", "ignore"] });
+    try {
+      const address = await new Promise((resolve, reject) => {
+        script.stdout.setEncoding("utf8");
+        script.stdout.once("data", (line) => resolve(line.match(/http:\/\/[\d.:]+\//)?.[0]));
+        script.once("exit", (code) => reject(new Error(`serve_site.py ended: ${code}`)));
+      });
+      const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+      await inChromium(host, async ({ page }) => {
+        const framed = async (src) => {
+          await page.setContent(`<iframe src="${src}" width="600" height="400"></iframe>`);
+          const frame = await (await page.waitForSelector("iframe")).contentFrame();
+          await frame.waitForLoadState("load").catch(() => {});
+          return frame.waitForSelector("html[data-ready=true]", { timeout: 5000 }).then(() => true, () => false);
+        };
+        assert.equal(await framed(host.url), true, "framed from the tests' server");
+        assert.equal(await framed(address), false, "framed from serve_site.py");
+      }, { blockServiceWorkers: true });
+    } finally {
+      script.kill();
+    }
   },
 
   async "without JavaScript, the page says it needs it"() {
@@ -277,28 +363,41 @@ const firefoxScenarios = {
   async "a start that fails says so"() {
     const wasm = build1.published("vesk.wasm");
     const cases = [
-      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm)))],
-      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1))],
-      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js"))))],
+      ["the module missing", variant(build1, (dir) => rmSync(join(dir, wasm))), face.fileMissing],
+      ["the module cut short", variant(build1, (dir) => truncateSync(join(dir, wasm), statSync(join(dir, wasm)).size >> 1)),
+       face.startFailed],
+      ["the script missing", variant(build1, (dir) => rmSync(join(dir, build1.published("vesk.js")))), face.fileMissing],
     ];
     const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
-    const engine = await openFirefox({ language: "pl-PL", executable: process.env.VESK_FIREFOX });
     try {
-      for (const [what, dir] of cases) {
-        host.setRoot(dir);
-        await engine.goto(host.url, { ready: false });
-        await waitFor(() => engine.evaluate(() => {
-          const notice = document.getElementById("start-failed");
-          return !notice.hidden && notice.getAttribute("role") === "alert" &&
-                 getComputedStyle(document.querySelector("main")).display === "none" && notice.textContent;
-        }).then((text) => text === face.startFailed), `${what}: the notice`, 12000);
-      }
+      await seesNotices(host, cases);
+      // WebAssembly switched off, as hardened settings do.
+      await seesNotices(host, [["WebAssembly switched off", build1.dir, face.wasmUnavailable]],
+                        { "javascript.options.wasm": false });
     } finally {
-      await engine.close();
       await host.close();
     }
   },
 };
+
+// Each case's site served in turn to one Firefox: its notice shown, announced,
+// with the form gone.
+async function seesNotices(host, cases, prefs = {}) {
+  const engine = await openFirefox({ language: "pl-PL", executable: process.env.VESK_FIREFOX, prefs });
+  try {
+    for (const [what, dir, expected] of cases) {
+      host.setRoot(dir);
+      await engine.goto(host.url, { ready: false });
+      await waitFor(() => engine.evaluate(() => {
+        const notice = document.getElementById("start-failed");
+        return !notice.hidden && notice.getAttribute("role") === "alert" &&
+               getComputedStyle(document.querySelector("main")).display === "none" && notice.textContent;
+      }).then((text) => text === expected), `${what}: the notice`, 12000);
+    }
+  } finally {
+    await engine.close();
+  }
+}
 
 let failed = 0;
 const scenarios = Object.entries(engineName === "chromium" ? chromiumScenarios : firefoxScenarios);

@@ -72,6 +72,13 @@ const updateSettled = () =>
     return Promise.race([settled, limit]);
   });
 
+// Whether the worker in charge is the newest: none installing or waiting.
+const updateTaken = () =>
+  page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return Boolean(registration.active && !registration.installing && !registration.waiting);
+  });
+
 const scenarios = [];
 const scenario = (name, body) => scenarios.push({ name, body });
 
@@ -128,12 +135,16 @@ scenario("a new build replaces the old one on the next online visit", async () =
   await setNetwork(true, build2);
   await open();
   assert.equal(await build(), "1", "the page runs the build it started with");
-  const wanted = JSON.stringify([cacheName("/", build2.build)]);
-  await waitFor(async () => JSON.stringify(await cacheNames()) === wanted, "the new build's cache alone");
+  await waitFor(async () => (await cacheNames()).includes(cacheName("/", build2.build)) && (await updateTaken()),
+                "the new build's worker in charge");
+  assert.ok((await cacheNames()).includes(cacheName("/", build1.build)), "the open page's build kept");
   for (const online of [true, false]) {
     await setNetwork(online, build2);
     await open();
     assert.equal(await build(), "2", online ? "online" : "offline");
+    // No page of the old build is left: its files go.
+    const wanted = JSON.stringify([cacheName("/", build2.build)]);
+    await waitFor(async () => JSON.stringify(await cacheNames()) === wanted, "the new build's cache alone");
     const wasm = build2.published("vesk.wasm");
     const cachedWasm = await page.evaluate(async (name) =>
       (await (await caches.match(name)).arrayBuffer()).byteLength, wasm);

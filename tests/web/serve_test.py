@@ -20,6 +20,7 @@ STYLE = b"body { margin: 0 }\n" * 40
 # A gzip copy that compressing here would never write (another level, a time
 # stamp), so that its bytes show where a response came from.
 STYLE_COPY = gzip.compress(STYLE, 1, mtime=1234567890)
+POLICY = b"default-src 'self'; object-src 'none'"
 
 
 class ServeTest(unittest.TestCase):
@@ -29,7 +30,7 @@ class ServeTest(unittest.TestCase):
         root = cls.folder.name
         site = os.path.join(root, "site")
         os.makedirs(os.path.join(site, "sub"))
-        files = {"index.html": b"<!DOCTYPE html>", "vesk.wasm": b"\0asm" + bytes(500), "vesk.js": SCRIPT,
+        files = {"index.html": b'<!DOCTYPE html><meta http-equiv="Content-Security-Policy" content="' + POLICY + b'">', "vesk.wasm": b"\0asm" + bytes(500), "vesk.js": SCRIPT,
                  "manifest.webmanifest": b"{}", "icon-192.png": b"png" * 100, "sub/inner.txt": b"inner",
                  "vesk.css": STYLE, "vesk.css.gz": STYLE_COPY,
                  # A copy left from an older build, and one that is no gzip at all.
@@ -80,6 +81,18 @@ class ServeTest(unittest.TestCase):
                 self.assertEqual(response.status, 200)
                 self.assertEqual(response.getheader("Content-Type"), content_type)
                 self.assertEqual(response.getheader("X-Content-Type-Options"), "nosniff")
+
+    def test_hosting_headers(self):
+        """The page's own policy with framing refused, on every answer."""
+        for path, status in [("/", 200), ("/vesk.js", 200), ("/missing.js", 404)]:
+            with self.subTest(path=path):
+                response, _ = self.request(path)
+                self.assertEqual(response.status, status)
+                self.assertEqual(response.getheader("Content-Security-Policy"),
+                                 POLICY.decode() + "; frame-ancestors 'none'")
+                self.assertEqual(response.getheader("X-Content-Type-Options"), "nosniff")
+                self.assertEqual(response.getheader("Referrer-Policy"), "no-referrer")
+                self.assertEqual(response.getheader("Server"), "vesk-serve")
 
     def test_nothing_outside_the_site(self):
         for path in ["/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt", "/..%2fsecret.txt",
