@@ -16,6 +16,7 @@
 #include "window/accessibility.h"
 #include "window/controls.h"
 #include "window/face_text.h"
+#include "window/icon_pixels.h"
 #include "window/layout.h"
 #include "window/result_label.h"
 
@@ -184,18 +185,18 @@ void Form1::changeEvent(QEvent* event) {
 
 QIcon Form1::ApplicationIcon(int screenDepth) {
   QIcon icon;
+  const auto add = [&icon](const IconImage& image) {
+    const QImage pixels(reinterpret_cast<const uchar*>(image.pixels), image.width, image.height,
+                        image.width * int(sizeof *image.pixels),
+                        image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    icon.addPixmap(QPixmap::fromImage(pixels));
+  };
   if (screenDepth <= 1) {
-    icon.addFile(QStringLiteral(":/icons/vesk-32x32-2colors.xpm"), QSize(32, 32));
+    add(kMonochromeIconImage);
   } else {
-    icon.addFile(QStringLiteral(":/icons/vesk-32x32-16colors.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/vesk-16x16-16colors.xpm"), QSize(16, 16));
-    // Sharp in a title bar or task switcher at twice the scale. (The theme's
-    // 256-pixel image stays out: it alone made start-up some 8% slower, and
-    // desktops find it in the installed theme by the desktop file's icon.)
-    for (const int size : {48, 64, 128}) {
-      icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.vesk.Vesk.png").arg(size),
-                   QSize(size, size));
-    }
+    // The large images keep it sharp in a title bar or task switcher at twice the scale.
+    for (const IconImage& image : kColourIconImages)
+      add(image);
   }
   return icon;
 }
