@@ -137,17 +137,27 @@ void Form1::LayOut() {
   }
   add(ButtonNeeds(command1_, Pixels(kCommand1Place).size()));
   add(LabelNeeds(label6_, Pixels(kLabel6Place).size()));
-  // The result: a line of its laid-out size, and the widest result there can
-  // be, at the smallest size, in the room up to the right margin (a pixel
-  // more: the label's left edge and the margin are both rounded down). So a
+  // The result: the widest result there can be, at the smallest size, in the
+  // room up to the right margin (a pixel more: the label's left edge and the
+  // margin are both rounded down), and a line of its laid-out size. So a
   // result is always shown whole on one line and the window never changes
   // under it.
-  add({{QStringLiteral("Label5 height"),
-        QFontMetricsF(LargeLabelFont(kLabel5PointSize), label5_).height(),
-        qreal(Pixels(kLabel5Place).height())},
-       {QStringLiteral("Label5 widest result"),
+  add({{QStringLiteral("Label5 widest result"),
         WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints), label5_) + 1,
         qreal(ScaledFloor(kResultRightLimitTwips, 1) - Pixels(kLabel5Place).left())}});
+  // The line is measured only where it can decide the scale: a font engine of
+  // its own costs more than the rest of the pass, and the heading's face at
+  // its size, which the window needs anyway, bounds it.
+  const qreal label5Height = qreal(Pixels(kLabel5Place).height());
+  const std::optional<qreal> label5HeightBound =
+      LineHeightBound(LargeLabelFont(kLabel6PointSize), label5_, kLabel5PointSize);
+  if (label5HeightBound && *label5HeightBound / label5Height <= LayoutScale(requirements)) {
+    qCDebug(lcLayout, "Label5 height: at most %.2f of %.0f px, below the scale", *label5HeightBound,
+            label5Height);
+  } else {
+    add({{QStringLiteral("Label5 height"),
+          QFontMetricsF(LargeLabelFont(kLabel5PointSize), label5_).height(), label5Height}});
+  }
   const qreal scale = LayoutScale(requirements);
   for (const Requirement& requirement : requirements) {
     qCDebug(lcLayout, "%s: %.2f of %.0f px, ratio %.3f", qPrintable(requirement.what),
