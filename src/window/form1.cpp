@@ -198,7 +198,7 @@ QIcon Form1::ApplicationIcon(int screenDepth) {
   const auto add = [&icon](const IconImage& image) {
     const QImage pixels(reinterpret_cast<const uchar*>(image.pixels), image.width, image.height,
                         image.width * int(sizeof *image.pixels),
-                        image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+                        image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     icon.addPixmap(QPixmap::fromImage(pixels));
   };
   if (screenDepth <= 1) {

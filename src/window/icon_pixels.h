@@ -13,7 +13,7 @@ struct IconImage {
   int height;
   // Without an alpha channel: 0xffRRGGBB throughout.
   bool opaque;
-  // 0xAARRGGBB, not premultiplied, row by row.
+  // 0xAARRGGBB premultiplied, as a pixmap holds them, row by row.
   const std::uint32_t* pixels;
 };
 

@@ -18,10 +18,13 @@ bool WriteImage(QTextStream& out, const QString& path, int index, QString& entry
     std::fprintf(stderr, "make_icon_pixels: cannot read %s\n", qPrintable(path));
     return false;
   }
-  // An opaque image stays opaque, as its decoded image was, so that the window
-  // system gets exactly the pixels it got when the program decoded the file.
+  // Each in the format a pixmap of the decoded file has (opaque, or alpha
+  // premultiplied, as Qt converts it), so that the program's pixmaps share
+  // these pixels without a copy and the window system gets exactly the pixels
+  // it got when the program decoded the file.
   const bool opaque = !image.hasAlphaChannel();
-  image = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  image =
+      image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   out << "// " << QFileInfo(path).fileName() << "\nconstexpr std::uint32_t kImage" << index
       << "[] = {";
   for (int y = 0; y < image.height(); ++y) {
