@@ -4,17 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <charconv>
-#include <clocale>
-#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <vector>
-
-#include <fast_float/fast_float.h>
 
 #include "evaluation/angle_evaluation.h"
+#include "evaluation_floor.h"
 
 namespace {
 
@@ -42,23 +37,8 @@ void operator delete(void* pointer, std::size_t) noexcept {
 namespace {
 
 using vesk::AngleFunction;
-
-struct Input {
-  AngleFunction function;
-  const char* text;
-};
-
-// Angles of the reference results, without the ones that fail.
-const std::vector<Input>& ShortInputs() {
-  static const std::vector<Input> inputs{
-      {AngleFunction::Sin, "30"},  {AngleFunction::Sin, "45"},  {AngleFunction::Sin, "180"},
-      {AngleFunction::Sin, "360"}, {AngleFunction::Sin, "-30"}, {AngleFunction::Cos, "90"},
-      {AngleFunction::Cos, ""},    {AngleFunction::Tg, "45"},   {AngleFunction::Tg, "60"},
-      {AngleFunction::Tg, "89"},   {AngleFunction::Tg, "90"},   {AngleFunction::Ctg, "0.5"},
-      {AngleFunction::Ctg, "90"},  {AngleFunction::Ctg, "180"}, {AngleFunction::Ctg, "1E-300"},
-  };
-  return inputs;
-}
+using vesk::bench::Input;
+using vesk::bench::ShortInputs;
 
 void CountAllocations(benchmark::State& state, long before) {
   state.counters["allocs/call"] = benchmark::Counter(
@@ -86,42 +66,8 @@ void BM_EvaluateShortInputs(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateShortInputs);
 
-// The same inputs through the bare steps. The result text is built the same
-// way (15 significant digits, then the separator put in) but without the
-// positional/exponent rules, the negative-zero rule or failure checks.
-std::string BareSteps(AngleFunction function, const char* text) {
-  double degrees = 0.0;
-  // The parser that the evaluation itself falls back on.
-  fast_float::from_chars(text, text + std::char_traits<char>::length(text), degrees);
-  const double radians = degrees * 3.14159265358979 / 180.0;
-  double value = 0.0;
-  switch (function) {
-    case AngleFunction::Sin:
-      value = std::sin(radians);
-      break;
-    case AngleFunction::Cos:
-      value = std::cos(radians);
-      break;
-    case AngleFunction::Tg:
-      value = std::tan(radians);
-      break;
-    case AngleFunction::Ctg:
-      value = 1.0 / std::tan(radians);
-      break;
-  }
-  value = std::nearbyint(value * 100.0) / 100.0;
-  char digits[32];
-  const auto end =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15).ptr;
-  std::string result(digits, end);
-  if (const auto point = result.find('.'); point != std::string::npos) {
-    result.replace(point, 1, std::localeconv()->decimal_point);
-  }
-  return result;
-}
-
 void BM_FloorShortInputs(benchmark::State& state) {
-  RunShortInputs(state, BareSteps);
+  RunShortInputs(state, vesk::bench::BareSteps);
 }
 BENCHMARK(BM_FloorShortInputs);
 

@@ -300,6 +300,10 @@ TEST(FormatResult, WritesFifteenSignificantDigits) {
       {0, "0"},
       {-0.0, "0"},
       {0.1 + 0.2, "0.3"},
+      {0.1 + 0.7, "0.8"},  // 0.7999999999999999: rounded up through its nines
+      // Its shortest text, 2.664622544877155, is a halfway point; the value is below it.
+      {2.664622544877155, "2.66462254487715"},
+      {9.999999999999999e22, "1E+23"},
       {-1234.5, "-1234.5"},
       {114.59, "114.59"},
       {1e14, "100000000000000"},

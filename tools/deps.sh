@@ -57,6 +57,8 @@ test_packages=(
   devscripts
   # fresh chroots of each release for CI (tools/in-chroot.sh)
   debootstrap
+  # instruction counts in the benchmarks (callgrind)
+  valgrind
 )
 
 # The web page: clang with the WebAssembly builds of the C and C++ libraries.

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "evaluation/angle_evaluation.h"
 
@@ -16,32 +18,113 @@ namespace vesk {
 namespace {
 
 constexpr int kSignificantDigits = 15;
+// A double's shortest text has at most 17 significant digits.
+constexpr int kMaxShortestDigits = 17;
 
-// Writes `value` rounded to 15 significant digits in the form "-d.ddde-XX"
-// (trailing zeros may be left out) and returns the end of the text.
-const char* WriteFifteenDigits(double value, char (&text)[32]) {
+// A decimal number: its significant digits, most significant first, and the
+// decimal exponent of the first.
+struct Decimal {
+  bool negative = false;
+  char digits[kMaxShortestDigits];
+  int count = 0;
+  int exponent = 0;
+};
+
+// An evaluation's result is the double nearest to some N/100. When N has at
+// most 15 digits, N/100 lies on the grid of 15 significant digits and the
+// double is far closer to it than half a step of that grid, so N's digits are
+// the rounding: nothing to format.
+bool TryHundredths(double value, Decimal& decimal) {
+  constexpr double kFifteenDigitLimit = 1e15;
+  const double hundredths = std::nearbyint(value * 100.0);
+  if (!(std::fabs(hundredths) < kFifteenDigitLimit) || hundredths / 100.0 != value) return false;
+  auto whole = static_cast<std::uint64_t>(std::fabs(hundredths));
+  char written[kSignificantDigits];
+  char* const end = std::end(written);
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  decimal.negative = std::signbit(value);
+  decimal.count = static_cast<int>(end - first);
+  decimal.exponent = decimal.count - 3;  // N's first digit stands for 10^(count-1) / 100
+  std::copy(first, end, decimal.digits);
+  return true;
+}
+
+// Reads "-d.ddde-XX" as to_chars and printf write it.
+Decimal ReadScientific(const char* text, const char* end) {
+  Decimal decimal;
+  const char* cursor = text;
+  decimal.negative = *cursor == '-';
+  if (decimal.negative) ++cursor;
+  for (; *cursor != 'e'; ++cursor) {
+    if (*cursor != '.' && decimal.count < kMaxShortestDigits)
+      decimal.digits[decimal.count++] = *cursor;
+  }
+  ++cursor;  // 'e'
+  const bool negativeExponent = *cursor++ == '-';
+  while (cursor < end)
+    decimal.exponent = decimal.exponent * 10 + (*cursor++ - '0');
+  if (negativeExponent) decimal.exponent = -decimal.exponent;
+  return decimal;
+}
+
+// `value` rounded to 15 significant digits.
+Decimal RoundToFifteenDigits(double value) {
+  char text[32];  // "-d.dddddddddddddddde-308"
 #if defined(__wasi__)
   // The web page: the C library's printf rounds exactly too (its locale there
   // is always "C", so the point is a period), while to_chars for doubles would
   // bring its 128 KB of tables into the module.
-  return text + std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value);
+  return ReadScientific(
+      text, text + std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value));
 #else
-  // The shortest text that reads back as `value` is also its rounding to 15
-  // significant digits whenever it has no more than 15 and `value` is normal
-  // (a normal double is finer than that grid), and it is quicker to find;
-  // otherwise round explicitly.
-  auto written =
+  // The shortest text that reads back as `value` is quicker to find than an
+  // exact rounding, and for a normal double it decides the rounding: with at
+  // most 15 digits it is the rounding itself (a normal double is finer than
+  // that grid). With more, no number of 16 digits lies strictly between it and
+  // the exact value (a closer or shorter text would have been chosen), so no
+  // 15-digit halfway point does either, and rounding the shortest text rounds
+  // the value, unless the text is itself such a halfway point.
+  const auto shortest =
       std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific);
-  const char* mantissa = text + (text[0] == '-');
-  const std::ptrdiff_t mantissaLength =
-      std::find(mantissa, static_cast<const char*>(written.ptr), 'e') - mantissa;
-  const std::ptrdiff_t shortestDigits = mantissaLength > 1 ? mantissaLength - 1 : 1;  // "d.ddd"
-  if (shortestDigits > kSignificantDigits || (value != 0.0 && !std::isnormal(value))) {
-    written = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific,
-                            kSignificantDigits - 1);
+  Decimal decimal = ReadScientific(text, shortest.ptr);
+  if (decimal.count <= kSignificantDigits && (value == 0.0 || std::isnormal(value))) {
+    return decimal;
   }
-  return written.ptr;
+  const bool halfway =
+      decimal.count == kSignificantDigits + 1 && decimal.digits[kSignificantDigits] == '5';
+  if (halfway || !std::isnormal(value)) {
+    const auto exact = std::to_chars(std::begin(text), std::end(text), value,
+                                     std::chars_format::scientific, kSignificantDigits - 1);
+    return ReadScientific(text, exact.ptr);
+  }
+  const bool up = decimal.digits[kSignificantDigits] >= '5';
+  decimal.count = kSignificantDigits;
+  if (up) {
+    int last = kSignificantDigits - 1;
+    for (; last >= 0 && decimal.digits[last] == '9'; --last)
+      decimal.digits[last] = '0';
+    if (last >= 0) {
+      ++decimal.digits[last];
+    } else {
+      decimal.digits[0] = '1';
+      ++decimal.exponent;
+    }
+  }
+  return decimal;
 #endif
+}
+
+// The LC_NUMERIC decimal point of the process locale, or a period where it
+// has none or an unreasonably long one.
+std::string_view DecimalSeparator(std::size_t maxLength) {
+  const char* separator = std::localeconv()->decimal_point;
+  const std::size_t length = separator == nullptr ? 0 : std::strlen(separator);
+  if (length == 0 || length > maxLength) return ".";
+  return {separator, length};
 }
 
 }  // namespace
@@ -54,38 +137,28 @@ std::string FormatResult(double value) {
     std::abort();
   }
 
-  char scientific[32];  // "-d.dddddddddddddddde-308"
-  const char* const writtenEnd = WriteFifteenDigits(value, scientific);
-  const char* cursor = scientific;
-  const bool negative = *cursor == '-';
-  if (negative) ++cursor;
-  char digits[kSignificantDigits];
-  std::fill(std::begin(digits), std::end(digits), '0');
-  int significantCount = 0;
-  for (; *cursor != 'e' && significantCount < kSignificantDigits; ++cursor) {
-    if (*cursor != '.') digits[significantCount++] = *cursor;
-  }
-  ++cursor;  // 'e'
-  const bool negativeExponent = *cursor++ == '-';
-  int exponent = 0;
-  while (cursor < writtenEnd)
-    exponent = exponent * 10 + (*cursor++ - '0');
-  if (negativeExponent) exponent = -exponent;
-
+  Decimal rounded;
+  if (!TryHundredths(value, rounded)) rounded = RoundToFifteenDigits(value);
+  int significantCount = std::min(rounded.count, kSignificantDigits);
+  // Zeros up to the units of a large whole number.
+  std::fill(rounded.digits + significantCount, rounded.digits + kSignificantDigits, '0');
+  const char* const digits = rounded.digits;
   while (significantCount > 1 && digits[significantCount - 1] == '0')
     --significantCount;
   const bool isZero = significantCount == 1 && digits[0] == '0';
-  if (isZero) exponent = 0;
+  const int exponent = isZero ? 0 : rounded.exponent;
+
+  // Positional for exponents -4 to 14, else in exponent form; the separator
+  // (looked up only for a text that has one) wherever digits follow the units.
+  const bool positional = exponent >= -4 && exponent < kSignificantDigits;
+  const int unitDigits = positional ? std::max(exponent + 1, 1) : 1;
+  const bool hasSeparator = (positional && exponent < 0) || significantCount > unitDigits;
+  constexpr std::size_t kMaxSeparatorLength = 8;
+  const std::string_view separator =
+      hasSeparator ? DecimalSeparator(kMaxSeparatorLength) : std::string_view();
 
   // Built on the stack so that the only allocation is the result itself, and
   // none at all for results short enough for the string's inline buffer.
-  constexpr std::size_t kMaxSeparatorLength = 8;
-  const char* separator = std::localeconv()->decimal_point;
-  std::size_t separatorLength = separator == nullptr ? 0 : std::strlen(separator);
-  if (separatorLength == 0 || separatorLength > kMaxSeparatorLength) {
-    separator = ".";
-    separatorLength = 1;
-  }
   // Longest: "-0." + "000" + 15 digits, or "-d." + 14 digits + "E-324".
   char text[1 + 1 + kMaxSeparatorLength + 3 + kSignificantDigits + 8];
   char* out = text;
@@ -94,18 +167,18 @@ std::string FormatResult(double value) {
     out += count;
   };
 
-  if (negative && !isZero) *out++ = '-';
-  if (exponent >= -4 && exponent < kSignificantDigits) {
+  if (rounded.negative && !isZero) *out++ = '-';
+  if (positional) {
     if (exponent >= 0) {
       const int integerDigits = exponent + 1;
       put(digits, static_cast<std::size_t>(integerDigits));
       if (significantCount > integerDigits) {
-        put(separator, separatorLength);
+        put(separator.data(), separator.size());
         put(digits + integerDigits, static_cast<std::size_t>(significantCount - integerDigits));
       }
     } else {
       *out++ = '0';
-      put(separator, separatorLength);
+      put(separator.data(), separator.size());
       for (int zeros = -exponent - 1; zeros > 0; --zeros)
         *out++ = '0';
       put(digits, static_cast<std::size_t>(significantCount));
@@ -113,7 +186,7 @@ std::string FormatResult(double value) {
   } else {
     *out++ = digits[0];
     if (significantCount > 1) {
-      put(separator, separatorLength);
+      put(separator.data(), separator.size());
       put(digits + 1, static_cast<std::size_t>(significantCount - 1));
     }
     *out++ = 'E';

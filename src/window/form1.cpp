@@ -16,6 +16,7 @@
 #include "window/accessibility.h"
 #include "window/controls.h"
 #include "window/face_text.h"
+#include "window/icon_pixels.h"
 #include "window/layout.h"
 #include "window/result_label.h"
 
@@ -144,17 +145,28 @@ void Form1::LayOut() {
   const qreal labelScale = LargeLabelScale(LayoutScale(requirements), logicalDpiY());
   label6_->setFont(LargeLabelFont(kLabel6PointSize * labelScale));
   add(LabelNeeds(label6_, Pixels(kLabel6Place).size()));
-  // The result: a line of its laid-out size, and the widest result there can
-  // be, at the smallest size, in the room up to the right margin (a pixel
-  // more: the label's left edge and the margin are both rounded down). So a
+  // The result: the widest result there can be, at the smallest size, in the
+  // room up to the right margin (a pixel more: the label's left edge and the
+  // margin are both rounded down), and a line of its laid-out size. So a
   // result is always shown whole on one line and the window never changes
   // under it.
-  add({{QStringLiteral("Label5 height"),
-        QFontMetricsF(LargeLabelFont(kLabel5PointSize * labelScale), label5_).height(),
-        qreal(Pixels(kLabel5Place).height())},
-       {QStringLiteral("Label5 widest result"),
+  add({{QStringLiteral("Label5 widest result"),
         WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints * labelScale), label5_) + 1,
         qreal(ScaledFloor(kResultRightLimitTwips, 1) - Pixels(kLabel5Place).left())}});
+  // The line is measured only where it can decide the scale: a font engine of
+  // its own costs more than the rest of the pass, and the heading's face at
+  // its size, which the window needs anyway, bounds it.
+  const qreal label5Height = qreal(Pixels(kLabel5Place).height());
+  const std::optional<qreal> label5HeightBound =
+      LineHeightBound(label6_->font(), label5_, kLabel5PointSize * labelScale);
+  if (label5HeightBound && *label5HeightBound / label5Height <= LayoutScale(requirements)) {
+    qCDebug(lcLayout, "Label5 height: at most %.2f of %.0f px, below the scale", *label5HeightBound,
+            label5Height);
+  } else {
+    add({{QStringLiteral("Label5 height"),
+          QFontMetricsF(LargeLabelFont(kLabel5PointSize * labelScale), label5_).height(),
+          label5Height}});
+  }
   const qreal scale = LayoutScale(requirements);
   for (const Requirement& requirement : requirements) {
     qCDebug(lcLayout, "%s: %.2f of %.0f px, ratio %.3f", qPrintable(requirement.what),
@@ -193,18 +205,18 @@ void Form1::changeEvent(QEvent* event) {
 
 QIcon Form1::ApplicationIcon(int screenDepth) {
   QIcon icon;
+  const auto add = [&icon](const IconImage& image) {
+    const QImage pixels(reinterpret_cast<const uchar*>(image.pixels), image.width, image.height,
+                        image.width * int(sizeof *image.pixels),
+                        image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    icon.addPixmap(QPixmap::fromImage(pixels));
+  };
   if (screenDepth <= 1) {
-    icon.addFile(QStringLiteral(":/icons/vesk-32x32-2colors.xpm"), QSize(32, 32));
+    add(kMonochromeIconImage);
   } else {
-    icon.addFile(QStringLiteral(":/icons/vesk-32x32-16colors.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/vesk-16x16-16colors.xpm"), QSize(16, 16));
-    // Sharp in a title bar or task switcher at twice the scale. (The theme's
-    // 256-pixel image stays out: it alone made start-up some 8% slower, and
-    // desktops find it in the installed theme by the desktop file's icon.)
-    for (const int size : {48, 64, 128}) {
-      icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.vesk.Vesk.png").arg(size),
-                   QSize(size, size));
-    }
+    // The large images keep it sharp in a title bar or task switcher at twice the scale.
+    for (const IconImage& image : kColourIconImages)
+      add(image);
   }
   return icon;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/layout.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +110,20 @@ std::vector<Requirement> LabelNeeds(const QLabel* label, QSize available) {
   const QSizeF needed(ResultLabel::InkWidth(label->text(), label->font(), label),
                       std::max(metrics.height(), metrics.ascent() + ink.bottom()));
   return Fits(Describe(label), needed, available);
+}
+
+std::optional<qreal> LineHeightBound(const QFont& font, const QWidget* widget, qreal pointSize) {
+  const QFontInfo face(font);
+  if (font.pointSizeF() <= 0 ||
+      !QFontDatabase::isSmoothlyScalable(face.family(), face.styleName())) {
+    return std::nullopt;
+  }
+  // A scalable face's ascent and descent are its design's in proportion to
+  // the size, each rounded to 1/64 of a pixel or outwards to a whole one.
+  constexpr qreal kRounding = 1.0 / 64;
+  constexpr qreal kWholePixels = 2;
+  const qreal height = QFontMetricsF(font, widget).height();
+  return (height + kRounding) * pointSize / font.pointSizeF() + kWholePixels;
 }
 
 qreal WidestResultWidth(const QFont& font, const QWidget* widget) {

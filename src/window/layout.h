@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <vector>
 
 #include "form/face.h"
@@ -66,6 +67,11 @@ std::vector<Requirement> FieldNeeds(const QLineEdit* field, QSize available);
 std::vector<Requirement> ButtonNeeds(const QPushButton* button, QSize available);
 // A label of one line drawn from its top left: its text's ink whole.
 std::vector<Requirement> LabelNeeds(const QLabel* label, QSize available);
+
+// At least the line height that `font`'s face has at `pointSize`, from its
+// height at its own size, where that engine exists anyway; nothing for a face
+// that does not scale smoothly (a bitmap font has sizes of its own).
+std::optional<qreal> LineHeightBound(const QFont& font, const QWidget* widget, qreal pointSize);
 
 // The widest text a result can be in `font` (22 characters, "-d,d…dE+ddd",
 // with the widest digit and separator), as the result label measures it.

@@ -120,6 +120,20 @@ class Form1Test : public QObject {
     QCOMPARE(colours(mono.pixmap(32, 32).toImage()), 2);
     QVERIFY(colours(colour.pixmap(32, 32).toImage()) <= 16);
     QVERIFY(colours(colour.pixmap(16, 16).toImage()) <= 16);
+    // The pixels the program holds are those of the images in data/icons,
+    // as a pixmap made from the decoded file has them.
+    const auto same = [](const QIcon& icon, int size, const QString& file) {
+      const QString path = QStringLiteral(VESK_ICONS_DIR "/") + file;
+      const QImage decoded = QPixmap::fromImage(QImage(path)).toImage();
+      return !decoded.isNull() && decoded.size() == QSize(size, size) &&
+             icon.pixmap(size, size).toImage() == decoded;
+    };
+    QVERIFY(same(mono, 32, QStringLiteral("vesk-32x32-2colors.xpm")));
+    QVERIFY(same(colour, 32, QStringLiteral("vesk-32x32-16colors.xpm")));
+    QVERIFY(same(colour, 16, QStringLiteral("vesk-16x16-16colors.xpm")));
+    for (const int size : {48, 64, 128}) {
+      QVERIFY(same(colour, size, QStringLiteral("hicolor/%1x%1/apps/org.vesk.Vesk.png").arg(size)));
+    }
     QVERIFY(!form_->windowIcon().isNull());
   }
 
