@@ -410,8 +410,9 @@ TEST(Outcome, StopsWhenReadForWhatItDoesNotHold) {
 // not finite is a caller's mistake, not a text to show.
 TEST(FormatResult, StopsOnValuesThatAreNotFinite) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity()}) {
+  for (double value :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     EXPECT_DEATH(static_cast<void>(FormatResult(value)), "not finite") << value;
   }
 }
