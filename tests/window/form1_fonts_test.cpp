@@ -15,11 +15,23 @@ namespace {
 
 QList<QRect> Places(const Form1& form) {
   QList<QRect> places;
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     places << Option(form, k)->geometry() << Field(form, k)->geometry();
   }
   places << Command1(form)->geometry() << Label5(form)->geometry() << Label6(form)->geometry();
   return places;
+}
+
+// Nothing over another, all inside the window.
+void VerifyApartAndInside(const Form1& form) {
+  const QList<QRect> places = Places(form);
+  for (qsizetype i = 0; i < places.size(); ++i) {
+    QVERIFY(form.rect().contains(places[i]));
+    for (qsizetype j = i + 1; j < places.size(); ++j) {
+      QVERIFY2(!places[i].intersects(places[j]),
+               qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
+  }
 }
 
 }  // namespace
@@ -33,8 +45,10 @@ class Form1FontsTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QList<QRect> drawn = Places(form);
-    QCOMPARE(form.size(), QSize(Form1::kClientWidth, Form1::kClientHeight));
+    QCOMPARE(form.size(), QSize(Form1::kClientWidthPixels, Form1::kClientHeightPixels));
     QCOMPARE(form.layoutScale(), 1.0);
+    VerifyApartAndInside(form);
+    if (QTest::currentTestFailed()) return;
 
     const QFont desktop = QApplication::font();
     QFont larger = desktop;
@@ -43,10 +57,10 @@ class Form1FontsTest : public QObject {
     QTRY_VERIFY(form.layoutScale() > 1);
     const qreal scale = form.layoutScale();
     qInfo("scale %.3f, %d x %d px", scale, form.width(), form.height());
-    QCOMPARE(form.size(), QSize(ScaledCeil(Form1::kClientWidth * kTwipsPerPixel, scale),
-                                ScaledCeil(Form1::kClientHeight * kTwipsPerPixel, scale)));
+    QCOMPARE(form.size(), QSize(ScaledCeil(face::kClientWidthTwips, scale),
+                                ScaledCeil(face::kClientHeightTwips, scale)));
     // Each caption and field as roomy as its new font needs.
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
       QRadioButton* option = Option(form, k);
       QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
       QLineEdit* field = Field(form, k);
@@ -55,19 +69,12 @@ class Form1FontsTest : public QObject {
       QVERIFY(kFieldDigits * metrics.horizontalAdvance(QLatin1Char('0')) < field->width());
     }
     QVERIFY(Command1(form)->sizeHint().width() <= Command1(form)->width());
-    // Nothing over another, all inside the window.
-    const QList<QRect> grown = Places(form);
-    for (qsizetype i = 0; i < grown.size(); ++i) {
-      QVERIFY(form.rect().contains(grown[i]));
-      for (qsizetype j = i + 1; j < grown.size(); ++j) {
-        QVERIFY2(!grown[i].intersects(grown[j]),
-                 qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
-      }
-    }
+    VerifyApartAndInside(form);
+    if (QTest::currentTestFailed()) return;
 
     QApplication::setFont(desktop);
     QTRY_COMPARE(form.layoutScale(), 1.0);
-    QCOMPARE(form.size(), QSize(Form1::kClientWidth, Form1::kClientHeight));
+    QCOMPARE(form.size(), QSize(Form1::kClientWidthPixels, Form1::kClientHeightPixels));
     QCOMPARE(Places(form), drawn);
   }
 };
