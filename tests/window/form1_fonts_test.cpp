@@ -13,23 +13,32 @@ using namespace vesk::test;
 
 namespace {
 
+QList<QWidget*> Controls(const Form1& form) {
+  QList<QWidget*> controls;
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
+    controls << Option(form, k) << Field(form, k);
+  }
+  controls << Command1(form) << Label5(form) << Label6(form);
+  return controls;
+}
+
 QList<QRect> Places(const Form1& form) {
   QList<QRect> places;
-  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
-    places << Option(form, k)->geometry() << Field(form, k)->geometry();
+  for (const QWidget* control : Controls(form)) {
+    places << control->geometry();
   }
-  places << Command1(form)->geometry() << Label5(form)->geometry() << Label6(form)->geometry();
   return places;
 }
 
 // Nothing over another, all inside the window.
 void VerifyApartAndInside(const Form1& form) {
-  const QList<QRect> places = Places(form);
-  for (qsizetype i = 0; i < places.size(); ++i) {
-    QVERIFY(form.rect().contains(places[i]));
-    for (qsizetype j = i + 1; j < places.size(); ++j) {
-      QVERIFY2(!places[i].intersects(places[j]),
-               qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+  const QList<QWidget*> controls = Controls(form);
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    const QRect place = controls[i]->geometry();
+    QVERIFY2(form.rect().contains(place), qPrintable(controls[i]->objectName()));
+    for (qsizetype j = i + 1; j < controls.size(); ++j) {
+      QVERIFY2(!place.intersects(controls[j]->geometry()),
+               qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
     }
   }
 }
