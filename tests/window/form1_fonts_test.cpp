@@ -13,34 +13,12 @@ using namespace vesk::test;
 
 namespace {
 
-QList<QWidget*> Controls(const Form1& form) {
-  QList<QWidget*> controls;
-  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
-    controls << Option(form, k) << Field(form, k);
-  }
-  controls << Command1(form) << Label5(form) << Label6(form);
-  return controls;
-}
-
 QList<QRect> Places(const Form1& form) {
   QList<QRect> places;
   for (const QWidget* control : Controls(form)) {
     places << control->geometry();
   }
   return places;
-}
-
-// Nothing over another, all inside the window.
-void VerifyApartAndInside(const Form1& form) {
-  const QList<QWidget*> controls = Controls(form);
-  for (qsizetype i = 0; i < controls.size(); ++i) {
-    const QRect place = controls[i]->geometry();
-    QVERIFY2(form.rect().contains(place), qPrintable(controls[i]->objectName()));
-    for (qsizetype j = i + 1; j < controls.size(); ++j) {
-      QVERIFY2(!place.intersects(controls[j]->geometry()),
-               qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
-    }
-  }
 }
 
 }  // namespace
@@ -56,8 +34,6 @@ class Form1FontsTest : public QObject {
     const QList<QRect> drawn = Places(form);
     QCOMPARE(form.size(), QSize(Form1::kClientWidthPixels, Form1::kClientHeightPixels));
     QCOMPARE(form.layoutScale(), 1.0);
-    VerifyApartAndInside(form);
-    if (QTest::currentTestFailed()) return;
 
     const QFont desktop = QApplication::font();
     QFont larger = desktop;

@@ -79,10 +79,7 @@ class Form1RandomTest : public QObject {
                               Qt::Key_Left,  Qt::Key_Right,   Qt::Key_Space,     Qt::Key_Return,
                               Qt::Key_Enter, Qt::Key_Escape,  Qt::Key_Backspace, Qt::Key_Delete,
                               Qt::Key_Home,  Qt::Key_End};
-    QList<QWidget*> clickable{Command1(form), Label5(form), Label6(form), &form};
-    for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
-      clickable << Option(form, k) << Field(form, k);
-    }
+    const QList<QWidget*> clickable = Controls(form) << &form;
 
     const int events = 4000;
     for (int event = 0; event < events; ++event) {

@@ -185,26 +185,12 @@ class Form1Test : public QObject {
 
   // At the fonts the layout was drawn for, nothing over another and all
   // inside the window (form1_fonts_test checks the same under larger fonts).
-  void controlsApartAndInside() {
-    const QList<QWidget*> controls =
-        form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < controls.size(); ++i) {
-      QVERIFY2(form_->rect().contains(controls[i]->geometry()),
-               qPrintable(controls[i]->objectName()));
-      for (qsizetype j = i + 1; j < controls.size(); ++j) {
-        QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
-                 qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
-      }
-    }
-  }
+  void controlsApartAndInside() { VerifyApartAndInside(*form_); }
 
   void fonts() {
     const QFont dialogFont = QApplication::font(form_.get());
-    QList<QWidget*> defaultFont{Command1(*form_)};
-    for (int k = 1; k <= kLastOption; ++k) {
-      defaultFont << Option(*form_, k) << Field(*form_, k);
-    }
-    for (QWidget* widget : defaultFont) {
+    for (QWidget* widget : Controls(*form_)) {
+      if (widget == Label5(*form_) || widget == Label6(*form_)) continue;
       QVERIFY(!widget->testAttribute(Qt::WA_SetFont));
       QCOMPARE(widget->font().family(), dialogFont.family());
       QCOMPARE(widget->font().pointSizeF(), dialogFont.pointSizeF());
