@@ -27,6 +27,7 @@
 #   VESK_FACE_COMPUTE_PLACE, VESK_FACE_HEADING_PLACE, VESK_FACE_RESULT_PLACE
 #                                 OBLICZ, WYNIK and the result, as the options'
 #   VESK_FACE_HEADING_POINTS, VESK_FACE_RESULT_POINTS   the two labels' sizes
+#   VESK_FACE_LABEL_FAMILY        and their font family
 # Every place is a whole number of pixels: a multiple of the twips of a pixel.
 set(VESK_FACE_FILE ${CMAKE_CURRENT_LIST_DIR}/../src/form/face.json)
 cmake_path(NORMAL_PATH VESK_FACE_FILE)
@@ -127,5 +128,11 @@ function(vesk_read_face)
   set(VESK_FACE_HEADING_POINTS ${points} PARENT_SCOPE)
   string(JSON points GET "${json}" window result points)
   set(VESK_FACE_RESULT_POINTS ${points} PARENT_SCOPE)
+  # A family name as C++ and CSS both take it unquoted.
+  string(JSON family GET "${json}" window labelFamily)
+  if(NOT family MATCHES "^[A-Za-z][A-Za-z ]*$")
+    message(FATAL_ERROR "${VESK_FACE_FILE}: the label family \"${family}\" must be letters and spaces")
+  endif()
+  set(VESK_FACE_LABEL_FAMILY "${family}" PARENT_SCOPE)
   set(VESK_FACE_JSON "${json}" PARENT_SCOPE)
 endfunction()

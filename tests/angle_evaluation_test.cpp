@@ -14,6 +14,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -223,6 +224,9 @@ TEST(ParseLeadingNumber, RoundsCorrectlyToTheNearestDouble) {
   // ... but a nonzero digit far beyond the kept digits breaks the tie upward.
   EXPECT_EQ(ParseLeadingNumber("9007199254740993." + std::string(5000, '0') + "1"),
             9007199254740994.0);
+  // The same digit right after the 800 digits that are kept.
+  EXPECT_EQ(ParseLeadingNumber("9007199254740993." + std::string(784, '0') + "1"),
+            9007199254740994.0);
   EXPECT_EQ(ParseLeadingNumber("3.14159265358979"), 3.14159265358979);
   EXPECT_EQ(ParseLeadingNumber("1.7976931348623157E308"), std::numeric_limits<double>::max());
   EXPECT_EQ(ParseLeadingNumber("4.9406564584124654E-324"),
@@ -244,6 +248,143 @@ TEST(ParseLeadingNumber, FailsWithOverflowForNumbersBeyondTheDoubleRange) {
       "&HFFFFFFFFFFFFFFFFFFFF", "&O40000000000", "1" + std::string(309, '0')};
   for (const std::string& text : tooLarge) {
     EXPECT_EQ(FailureOf(ParseLeadingNumber(text)), Kind::Overflow) << text.substr(0, 40);
+  }
+}
+
+// mantissa x 2^binaryExponent exactly, as decimal digits and the number of them
+// after the point: a binary fraction always ends in a finite decimal one.
+struct ExactDecimal {
+  std::string digits;
+  int decimalPlaces;
+};
+ExactDecimal ExactDecimalOf(std::uint64_t mantissa, int binaryExponent) {
+  std::vector<std::uint8_t> digits;  // least significant first
+  for (; mantissa != 0; mantissa /= 10)
+    digits.push_back(static_cast<std::uint8_t>(mantissa % 10));
+  // m x 2^-k = m x 5^k / 10^k; at most 2^16 or 5^8 per pass.
+  const unsigned base = binaryExponent >= 0 ? 2 : 5;
+  const int perPass = binaryExponent >= 0 ? 16 : 8;
+  for (int left = std::abs(binaryExponent); left > 0; left -= perPass) {
+    unsigned factor = 1;
+    for (int i = 0; i < std::min(left, perPass); ++i)
+      factor *= base;
+    unsigned carry = 0;
+    for (std::uint8_t& digit : digits) {
+      const unsigned product = digit * factor + carry;
+      digit = static_cast<std::uint8_t>(product % 10);
+      carry = product / 10;
+    }
+    for (; carry != 0; carry /= 10)
+      digits.push_back(static_cast<std::uint8_t>(carry % 10));
+  }
+  std::string text;
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit)
+    text += static_cast<char>('0' + *digit);
+  return {text, binaryExponent >= 0 ? 0 : -binaryExponent};
+}
+
+// A long text shown by its two ends.
+std::string Shortened(const std::string& text) {
+  if (text.size() <= 120) return '"' + text + '"';
+  return '"' + text.substr(0, 60) + "..." + text.substr(text.size() - 40) + "\" (" +
+         std::to_string(text.size()) + " characters)";
+}
+
+// The reader against the C library's strtod, which rounds correctly whatever
+// the length of the text, over texts made to reach every path of the reader:
+// up to 15 digits within 10^±22 (exact arithmetic), 16 to 20 digits (just too
+// many for it), long tails, exponents far past ±22 into overflow and
+// underflow, and numbers exactly halfway between two doubles, alone, with a
+// non-zero digit after the 800th digit, with zeros only, or just below.
+TEST(ParseLeadingNumber, AgreesWithTheCLibraryOnGeneratedDecimalTexts) {
+  const char* const kSigns[] = {"", "+", "-"};
+  std::mt19937_64 random(20261213);
+  const auto below = [&random](std::uint64_t bound) { return random() % bound; };
+  for (int i = 0; i < 50000; ++i) {
+    // The text for the reader, with any exponent letter it reads, and the same
+    // number written for strtod, with 'e'.
+    std::string text = kSigns[below(3)];
+    std::string exponent;
+    if (i % 20 == 0) {
+      // Halfway between a random positive double and the next one up.
+      double value = 0;
+      do {
+        const std::uint64_t bits = random() >> 1;
+        std::memcpy(&value, &bits, sizeof value);
+      } while (!std::isfinite(value));
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      const int biased = static_cast<int>(bits >> 52);
+      const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+      const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+      const int binaryExponent = (biased == 0 ? 1 : biased) - 1075;
+      auto [digits, places] = ExactDecimalOf(2 * mantissa + 1, binaryExponent - 1);
+      const std::size_t pastKept = 800 + below(200);
+      const int form = (i / 20) % 4;
+      if (form == 1 || form == 2) {
+        // ... then a non-zero digit far behind, or zeros only.
+        const std::size_t zeros = pastKept > digits.size() ? pastKept - digits.size() : 1;
+        digits += std::string(zeros, '0');
+        places += static_cast<int>(zeros);
+        if (form == 1) {
+          digits += static_cast<char>('1' + below(9));
+          ++places;
+        }
+      } else if (form == 3) {
+        // ... or just below it: one unit less in the last digit, then nines.
+        std::size_t last = digits.size() - 1;
+        for (; digits[last] == '0'; --last)
+          digits[last] = '9';
+        --digits[last];
+        const std::size_t nines = pastKept > digits.size() ? pastKept - digits.size() : 1;
+        digits += std::string(nines, '9');
+        places += static_cast<int>(nines);
+      }
+      text += digits;
+      exponent = "-" + std::to_string(places);
+    } else {
+      // 1 to 20 significant digits, mostly 15 to 20, now and then a long tail.
+      std::size_t count = below(4) == 0 ? 1 + below(14) : 15 + below(6);
+      if (below(16) == 0) count = 21 + below(1000);
+      std::string digits(1, static_cast<char>('1' + below(9)));
+      while (digits.size() < count)
+        digits += static_cast<char>('0' + below(10));
+      const std::size_t point = below(count + 2);  // count + 1: no point
+      if (point == 0 && below(2) == 0)
+        text += "0." + std::string(below(30), '0') + digits;
+      else if (point <= count)
+        text += digits.substr(0, point) + "." + digits.substr(point);
+      else
+        text += digits;
+      // Near 10^±22, where exact arithmetic ends, or anywhere in the range and past it.
+      if (below(4) != 0) {
+        const std::uint64_t magnitude = below(2) == 0 ? below(40) : below(400);
+        exponent = kSigns[below(3)] + std::to_string(magnitude);
+      }
+    }
+    std::string reference = text;
+    if (!exponent.empty()) {
+      text += "EeDd"[below(4)] + exponent;
+      reference += "e" + exponent;
+    }
+
+    char* end = nullptr;
+    const double expected = std::strtod(reference.c_str(), &end);
+    ASSERT_EQ(end, reference.c_str() + reference.size()) << Shortened(reference);
+    const Outcome<double> read = ParseLeadingNumber(text);
+    if (std::isinf(expected)) {
+      ASSERT_TRUE(read.failed()) << Shortened(text) << " read " << read.value();
+      ASSERT_EQ(read.error().kind(), Kind::Overflow) << Shortened(text);
+    } else {
+      ASSERT_FALSE(read.failed()) << Shortened(text) << " should read " << expected;
+      // Bit for bit: the sign of a zero counts too.
+      std::uint64_t readBits = 0;
+      std::uint64_t expectedBits = 0;
+      std::memcpy(&readBits, &read.value(), sizeof readBits);
+      std::memcpy(&expectedBits, &expected, sizeof expectedBits);
+      ASSERT_EQ(readBits, expectedBits)
+          << Shortened(text) << " read " << std::hexfloat << read.value() << ", not " << expected;
+    }
   }
 }
 
@@ -414,8 +555,9 @@ TEST(Outcome, StopsWhenReadForWhatItDoesNotHold) {
 // not finite is a caller's mistake, not a text to show.
 TEST(FormatResult, StopsOnValuesThatAreNotFinite) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity()}) {
+  for (double value :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     EXPECT_DEATH(static_cast<void>(FormatResult(value)), "not finite") << value;
   }
 }

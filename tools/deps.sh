@@ -37,6 +37,8 @@ run_packages=(
 # Tests, benchmarks, fuzzing and the package checks.
 test_packages=(
   libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-dev
+  # the C++ style of .clang-format
+  clang-format
   # the core's tests with libc++, GoogleTest built from its sources with it
   libc++-dev libc++abi-dev googletest
   # looking at the window

@@ -1,46 +1,71 @@
 // SPDX-License-Identifier: MIT
 // The toolkit's floor for the start-up benchmark: a bare Qt window with the
-// same eleven widgets, texts, places and fonts as the calculator, and nothing
-// else (no model, icon, resources or event handling).
+// same widgets, texts, places and fonts as the calculator (from the window's
+// table, form/face.h), and nothing else (no model, icon, resources or event
+// handling).
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+#include <QString>
 #include <QWidget>
+#include <string_view>
+
+#include "form/face.h"
+
+namespace {
+
+using vesk::face::kTwipsPerPixel;
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect Pixels(const vesk::face::Place& place) {
+  return QRect(place.left / kTwipsPerPixel, place.top / kTwipsPerPixel,
+               place.width / kTwipsPerPixel, place.height / kTwipsPerPixel);
+}
+
+QFont LabelFont(double points) {
+  QFont font(Text(vesk::face::kLabelFamily));
+  font.setPointSizeF(points);
+  font.setBold(true);
+  return font;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  namespace face = vesk::face;
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle(QStringLiteral("vesk start-up floor"));
-  window.setFixedSize(515, 303);
+  window.setFixedSize(face::kClientWidthTwips / kTwipsPerPixel,
+                      face::kClientHeightTwips / kTwipsPerPixel);
 
-  const char* captions[] = {"SIN", "COS", "TG", "CTG"};
-  for (int row = 0; row < 4; ++row) {
-    auto* option = new QRadioButton(QString::fromLatin1(captions[row]), &window);
-    option->setGeometry(56, 56 + 24 * row, row < 2 ? 65 : 57, 17);
-    option->setChecked(row == 0);
+  bool first = true;
+  for (const face::Option& row : face::kOptions) {
+    auto* option = new QRadioButton(Text(row.caption), &window);
+    option->setGeometry(Pixels(row.option));
+    option->setChecked(first);
     auto* field = new QLineEdit(&window);
-    field->setGeometry(128, 56 + 24 * row, 41, 19);
-    field->setEnabled(row == 0);
+    field->setGeometry(Pixels(row.field));
+    field->setEnabled(first);
+    first = false;
   }
-  auto* command = new QPushButton(QStringLiteral("OBLICZ"), &window);
-  command->setGeometry(80, 184, 161, 49);
+  auto* command = new QPushButton(Text(face::kCompute), &window);
+  command->setGeometry(Pixels(face::kComputePlace));
 
-  QFont resultFont(QStringLiteral("Arial"));
-  resultFont.setPointSizeF(20.25);
-  resultFont.setBold(true);
   auto* result = new QLabel(&window);
-  result->setGeometry(312, 136, 121, 33);
-  result->setFont(resultFont);
+  result->setGeometry(Pixels(face::kResultPlace));
+  result->setFont(LabelFont(face::kResultPoints));
 
-  QFont headingFont(QStringLiteral("Arial"));
-  headingFont.setPointSizeF(18);
-  headingFont.setBold(true);
-  auto* heading = new QLabel(QStringLiteral("WYNIK"), &window);
-  heading->setGeometry(328, 72, 89, 49);
-  heading->setFont(headingFont);
+  auto* heading = new QLabel(Text(face::kHeading), &window);
+  heading->setGeometry(Pixels(face::kHeadingPlace));
+  heading->setFont(LabelFont(face::kHeadingPoints));
 
   window.show();
   return QApplication::exec();

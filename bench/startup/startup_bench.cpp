@@ -74,9 +74,13 @@ long ResidentKiB(pid_t pid) {
 bool CloseWindow(Window window) {
   const std::string id = std::to_string(window);
   const char* script = ". \"$1\" && x11_close_window \"$2\"";
-  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"), const_cast<char*>(script),
-                  const_cast<char*>("close"), const_cast<char*>(VESK_X11_WINDOW_TOOLS),
-                  const_cast<char*>(id.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>("bash"),
+                  const_cast<char*>("-c"),
+                  const_cast<char*>(script),
+                  const_cast<char*>("close"),
+                  const_cast<char*>(VESK_X11_WINDOW_TOOLS),
+                  const_cast<char*>(id.c_str()),
+                  nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) != 0) return false;
   int status = 0;

@@ -20,6 +20,15 @@ constexpr double kDegreesPerHalfTurn = 180.0;
 constexpr EvaluationError kOverflow(EvaluationError::Kind::Overflow);
 constexpr EvaluationError kDivisionByZero(EvaluationError::Kind::DivisionByZero);
 
+// 1 / tan: none at the tangent's zeros, and beyond the double range close to them.
+Outcome<double> Cotangent(double radians) {
+  const double tangent = std::tan(radians);
+  if (tangent == 0.0) return kDivisionByZero;
+  const double cotangent = 1.0 / tangent;
+  if (!std::isfinite(cotangent)) return kOverflow;
+  return cotangent;
+}
+
 // The function's value of an angle in radians, or why there is none.
 Outcome<double> Apply(AngleFunction function, double radians) {
   switch (function) {
@@ -30,13 +39,10 @@ Outcome<double> Apply(AngleFunction function, double radians) {
     case AngleFunction::Tg:
       return std::tan(radians);
     case AngleFunction::Ctg:
-      break;
+      return Cotangent(radians);
   }
-  const double tangent = std::tan(radians);
-  if (tangent == 0.0) return kDivisionByZero;
-  const double cotangent = 1.0 / tangent;
-  if (!std::isfinite(cotangent)) return kOverflow;
-  return cotangent;
+  // Only a number cast to AngleFunction from outside its members gets here.
+  std::abort();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Arithmetic of the calculator: reads an angle in degrees from the text of a
-// field, applies one of the four angle functions and writes the value rounded
+// field, applies one of the angle functions and writes the value rounded
 // to hundredths as the text the window shows.
 //
 // A failure is a value: the steps that can fail return an Outcome holding

@@ -62,8 +62,6 @@ bool IsQtFlagOrJoinedValue(std::string_view name) {
                              [name](std::string_view prefix) { return name.starts_with(prefix); });
 }
 
-// Writes an answer and makes sure that it arrived: a full disk or a closed pipe
-// is an error, not a silent success.
 // The help, naming the functions of the window's options.
 std::string HelpText() {
   std::string help(kHelpUsage);
@@ -72,6 +70,8 @@ std::string HelpText() {
   return help;
 }
 
+// Writes an answer and makes sure that it arrived: a full disk or a closed pipe
+// is an error, not a silent success.
 int Answer(std::ostream& out, std::ostream& err, std::string_view answer) {
   errno = 0;
   out << answer << std::flush;
@@ -93,13 +93,14 @@ int RefuseUsage(std::ostream& err, std::string_view complaint, std::string_view 
 
 std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::ostream& out,
                                      std::ostream& err) {
+  // Every argument is checked before any is answered, so that a mistake is
+  // refused wherever it stands; then the first --help or --version answers.
+  std::string_view question;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
-    if (argument == "-h" || argument == "--help") {
-      return Answer(out, err, HelpText());
-    }
-    if (argument == "--version") {
-      return Answer(out, err, kVersionLine);
+    if (argument == "-h" || argument == "--help" || argument == "--version") {
+      if (question.empty()) question = argument;
+      continue;
     }
     // The program takes no file names or other operands.
     if (!argument.starts_with('-') || argument == "-" || argument == "--") {
@@ -115,7 +116,9 @@ std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::os
       return RefuseUsage(err, "unknown option", argument);
     }
   }
-  return std::nullopt;
+  if (question.empty()) return std::nullopt;
+  if (question == "--version") return Answer(out, err, kVersionLine);
+  return Answer(out, err, HelpText());
 }
 
 std::string_view QtOptionValue(int argc, const char* const argv[], std::string_view name) {

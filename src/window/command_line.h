@@ -16,10 +16,13 @@ inline constexpr int kUsageErrorStatus = 2;
 // Exit status when the answer to --help or --version cannot be written.
 inline constexpr int kWriteErrorStatus = 1;
 
-// Reads argv without changing it. Returns std::nullopt when the program should
-// go on and open its window; otherwise the answer (help, version) has gone to
-// `out` (and was flushed) or the complaint to `err`, and the result is the exit
-// status: 0, kUsageErrorStatus, or kWriteErrorStatus when `out` failed.
+// Reads argv without changing it. Any argument it does not take is refused,
+// wherever it stands ("vesk --version extra" as "vesk extra --version");
+// otherwise the first of --help and --version is answered. Returns
+// std::nullopt when the program should go on and open its window; otherwise
+// the answer (help, version) has gone to `out` (and was flushed) or the
+// complaint to `err`, and the result is the exit status: 0,
+// kUsageErrorStatus, or kWriteErrorStatus when `out` failed.
 std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::ostream& out,
                                      std::ostream& err);
 

@@ -33,8 +33,8 @@ constexpr qreal kLabel5PointSize = face::kResultPoints;
 constexpr qreal kLabel6PointSize = face::kHeadingPoints;
 
 // The client area as drawn.
-constexpr int kClientWidthTwips = face::kClientWidth;
-constexpr int kClientHeightTwips = face::kClientHeight;
+using face::kClientHeightTwips;
+using face::kClientWidthTwips;
 
 // Where a result wider than Label5 may reach: the margin on the window's
 // right is as wide as the one on its left, where the option buttons start.
@@ -61,7 +61,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   setWindowTitle(FaceText(face::kCaption));
   setWindowIcon(ApplicationIcon(screen() != nullptr ? screen()->depth() : 32));
 
-  // The four rows: an option button and its angle field.
+  // The rows: an option button and its angle field.
   optionGroup_ = new QButtonGroup(this);
   optionGroup_->setExclusive(true);
   for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {

@@ -29,10 +29,10 @@ class Form1 : public QWidget {
   using MessagePresenter =
       std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
-  // The client area as drawn, in logical pixels at the fonts it was drawn for.
-  // The client area as drawn, in logical pixels at 96 dpi.
-  static constexpr int kClientWidth = face::kClientWidth / face::kTwipsPerPixel;
-  static constexpr int kClientHeight = face::kClientHeight / face::kTwipsPerPixel;
+  // The client area as drawn, in logical pixels, for the fonts it was drawn
+  // for (the layout grows for larger ones: layoutScale()).
+  static constexpr int kClientWidthPixels = face::kClientWidthTwips / face::kTwipsPerPixel;
+  static constexpr int kClientHeightPixels = face::kClientHeightTwips / face::kTwipsPerPixel;
 
   // Builds the controls, creates the model and runs OnLoad; the caller shows
   // the window. Without a presenter, failures go to a modal QMessageBox.

@@ -35,7 +35,7 @@ using face::Place;
 // its size; at scale 1, exactly the twips divided by 15.
 QRect Pixels(const Place& place, qreal scale = 1);
 
-// One scaled length of the layout (see Place::Pixels): rounded down or up.
+// One scaled length of the layout (see Pixels): rounded down or up.
 int ScaledFloor(int twips, qreal scale);
 int ScaledCeil(int twips, qreal scale);
 

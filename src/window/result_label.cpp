@@ -15,7 +15,7 @@
 namespace vesk {
 
 QFont LargeLabelFont(qreal pointSize) {
-  QFont font(QStringLiteral("Arial"));
+  QFont font(FaceText(face::kLabelFamily));
   font.setPointSizeF(pointSize);
   font.setWeight(QFont::Bold);
   font.setItalic(false);

@@ -110,7 +110,7 @@ scenario("first view", async () => {
   const fonts = await page.$$eval("#label5, #label6", (labels) =>
     labels.map((label) => [getComputedStyle(label).fontFamily, getComputedStyle(label).fontWeight]));
   for (const [family, weight] of fonts) {
-    assert.match(family, /^Arial, "Liberation Sans"/);
+    assert.ok(family.startsWith(`${face.window.labelFamily}, "Liberation Sans"`), family);
     assert.equal(weight, "700");
   }
   for (const [i, option] of face.options.entries()) {

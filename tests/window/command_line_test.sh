@@ -56,6 +56,7 @@ for answer in --version --help; do
 done
 
 # Refused: each case is the arguments and the one that the message must name.
+# A mistake is refused wherever it stands, before or after --help or --version.
 while IFS='|' read -r arguments named; do
   read -ra args <<<"$arguments"
   run "${args[@]}"
@@ -67,6 +68,10 @@ done <<'CASES'
 --bogus|--bogus
 -x|-x
 --verbose --help|--verbose
+--help --verbose|--verbose
+--version extra|extra
+extra --version|extra
+--version -platform|-platform
 --platform=wayland --version|--platform=wayland
 calculation.txt|calculation.txt
 -|-

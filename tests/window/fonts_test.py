@@ -35,7 +35,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 from desktop_testing import (FACE, OPTION_CAPTIONS, Window, check, children, click,  # noqa: E402
-                             eventually, extents, find_frame,
+                             eventually, extents, find_frame, option_of,
                              ink_columns, program_windows, report, states, window_pixels,
                              xdotool)
 
@@ -51,7 +51,8 @@ CONDITIONS = {
     "gnome-20pt": {"points": 20, "dpi": 96, "labels grow": True},
 }
 CONTROL_FAMILY = "Sans Serif"
-HEADING_FAMILY, HEADING_POINTS = "Arial:bold", FACE["window"]["heading"]["points"]
+HEADING_FAMILY = FACE["window"]["labelFamily"] + ":bold"
+HEADING_POINTS = FACE["window"]["heading"]["points"]
 RESULT_POINTS = FACE["window"]["result"]["points"]
 # What a field shows whole at the default fonts (kFieldDigits in src/window/layout.h).
 FIELD_DIGITS = 4
@@ -236,8 +237,9 @@ def run(vesk, condition, point, screenshot):
                                              fonts["dpi"]), inset=1)
 
         # Captions and the heading whole. An option's ink starts at its
-        # indicator's dot when checked: SIN is judged once another is.
-        for k in (2, 3, 4):
+        # indicator's dot when checked: the first is judged once another is.
+        first_caption = OPTION_CAPTIONS[1]
+        for k in range(2, len(OPTION_CAPTIONS) + 1):
             check_text_whole(pixels, places[OPTION_CAPTIONS[k]], OPTION_CAPTIONS[k],
                              reference_ink_width(OPTION_CAPTIONS[k], control_file, fonts["points"],
                                                  fonts["dpi"]))
@@ -252,26 +254,27 @@ def run(vesk, condition, point, screenshot):
 
         # A short result at its full size, then every form of result whole: a
         # 15-digit integer, the longest one.
-        right_limit = client[0] - places["SIN"][0]
-        compute(w, 4, "0.5")
+        right_limit = client[0] - places[first_caption][0]
+        compute(w, option_of("Ctg"), "0.5")
         short = number("114.59")
         places = check_result(w, window_id, client, short, right_limit)
         check_text_whole(window_pixels(window_id), places["Label5"], "the result " + short,
                          reference_ink_width(short, heading_file, RESULT_POINTS * label_scale,
                                              fonts["dpi"]))
-        compute(w, 3, "90")
+        compute(w, option_of("Tg"), "90")
         check_result(w, window_id, client, "618986325617924", right_limit)
         pixels = window_pixels(window_id)
-        check_text_whole(pixels, places["SIN"], "SIN",
-                         reference_ink_width("SIN", control_file, fonts["points"], fonts["dpi"]))
-        compute(w, 4, "-1E-300")
+        check_text_whole(pixels, places[first_caption], first_caption,
+                         reference_ink_width(first_caption, control_file, fonts["points"],
+                                             fonts["dpi"]))
+        compute(w, option_of("Ctg"), "-1E-300")
         check_result(w, window_id, client, number("-5.72957795130824E+301"), right_limit)
         if screenshot:
             subprocess.run(["import", "-window", window_id, "-strip", screenshot], check=True,
                            timeout=30)
 
         # A failure: the message whole on the screen, its text inside it.
-        compute(w, 4, "0")
+        compute(w, option_of("Ctg"), "0")
         app = w.frame.get_application()
 
         def message_box():

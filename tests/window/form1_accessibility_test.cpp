@@ -28,7 +28,8 @@ void Compute(Form1& form, int option, const QString& angle) {
 // OBLICZ's description: the current result where Qt has no announcements;
 // with them it stays empty, or the result would be heard twice.
 QString HeardOnOblicz(const QString& result) {
-  return QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QStringLiteral("WYNIK ") + result : QString();
+  return QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? FaceText(face::kHeading) + ' ' + result
+                                                : QString();
 }
 
 }  // namespace

@@ -84,10 +84,13 @@ class Form1FaceTest : public QObject {
     QCOMPARE(Label5(form)->geometry(), pixels(window["result"].toObject()["place"]));
     QCOMPARE(Label6(form)->font().pointSizeF(), window["heading"].toObject()["points"].toDouble());
     QCOMPARE(Label5(form)->font().pointSizeF(), window["result"].toObject()["points"].toDouble());
+    QCOMPARE(Label6(form)->font().family(), window["labelFamily"].toString());
+    QCOMPARE(Label5(form)->font().family(), window["labelFamily"].toString());
   }
 
   // Each option computes the function of its rank in the core's enumeration:
   // 30 degrees gives the sine, the cosine, the tangent and the cotangent.
+  // Golden: a new option fails here until its value at 30 degrees is added.
   void optionsComputeTheirFunctions() {
     const QJsonArray options = face_["options"].toArray();
     const QStringList expected{"0.5", "0.87", "0.58", "1.73"};
@@ -105,9 +108,13 @@ class Form1FaceTest : public QObject {
   // on the rule's steps, no smaller than its smallest.
   void longResultRule() {
     const QJsonObject rule = face_["longResult"].toObject();
-    const int rightLimit = Form1::kClientWidth - rule["rightMarginTwips"].toInt() / 15;
+    const QJsonObject window = face_["window"].toObject();
+    const int rightLimit =
+        (window["client"].toArray()[0].toInt() - rule["rightMarginTwips"].toInt()) /
+        window["twipsPerPixel"].toInt();
     const double step = rule["stepPoints"].toDouble();
     const double smallest = rule["smallestPoints"].toDouble();
+    const double laidOut = window["result"].toObject()["points"].toDouble();
 
     Form1 form;
     Click(Option(form, 4));
@@ -118,8 +125,8 @@ class Form1FaceTest : public QObject {
     QCOMPARE(label->geometry().right(), rightLimit - 1);
     const double size = label->font().pointSizeF();
     QVERIFY2(size >= smallest, qPrintable(QString::number(size)));
-    QCOMPARE(std::fmod(20.25 - size, step), 0.0);
-    QVERIFY(size < 20.25);
+    QCOMPARE(std::fmod(laidOut - size, step), 0.0);
+    QVERIFY(size < laidOut);
   }
 };
 

@@ -16,10 +16,9 @@ namespace {
 
 QList<QRect> Places(const Form1& form) {
   QList<QRect> places;
-  for (int k = 1; k <= 4; ++k) {
-    places << Option(form, k)->geometry() << Field(form, k)->geometry();
+  for (const QWidget* control : Controls(form)) {
+    places << control->geometry();
   }
-  places << Command1(form)->geometry() << Label5(form)->geometry() << Label6(form)->geometry();
   return places;
 }
 
@@ -33,9 +32,9 @@ class Form1FontsTest : public QObject {
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.size(), QSize(Form1::kClientWidth, Form1::kClientHeight));
-    QCOMPARE(form.layoutScale(), 1.0);
     const QList<QRect> drawn = Places(form);
+    QCOMPARE(form.size(), QSize(Form1::kClientWidthPixels, Form1::kClientHeightPixels));
+    QCOMPARE(form.layoutScale(), 1.0);
 
     const QFont desktop = QApplication::font();
     QFont larger = desktop;
@@ -44,10 +43,10 @@ class Form1FontsTest : public QObject {
     QTRY_VERIFY(form.layoutScale() > 1);
     const qreal scale = form.layoutScale();
     qInfo("scale %.3f, %d x %d px", scale, form.width(), form.height());
-    QCOMPARE(form.size(), QSize(ScaledCeil(Form1::kClientWidth * kTwipsPerPixel, scale),
-                                ScaledCeil(Form1::kClientHeight * kTwipsPerPixel, scale)));
+    QCOMPARE(form.size(), QSize(ScaledCeil(face::kClientWidthTwips, scale),
+                                ScaledCeil(face::kClientHeightTwips, scale)));
     // Each caption and field as roomy as its new font needs.
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
       QRadioButton* option = Option(form, k);
       QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
       QLineEdit* field = Field(form, k);
@@ -75,7 +74,7 @@ class Form1FontsTest : public QObject {
     QVERIFY(whole(label5));
     QVERIFY(
         label5->geometry().right() <
-        ScaledFloor((Form1::kClientWidth * kTwipsPerPixel) - face::kResultRightMarginTwips, scale));
+        ScaledFloor((Form1::kClientWidthPixels * kTwipsPerPixel) - face::kResultRightMarginTwips, scale));
     QVERIFY(label5->font().pointSizeF() >= face::kResultSmallestPoints * scale);
     QVERIFY(label5->font().pointSizeF() < face::kResultPoints * scale);
     Click(Option(form, 1));
@@ -83,19 +82,12 @@ class Form1FontsTest : public QObject {
     Click(Command1(form));
     QCOMPARE(label5->font().pointSizeF(), face::kResultPoints * scale);
     QVERIFY(whole(label5));
-    // Nothing over another, all inside the window.
-    const QList<QRect> grown = Places(form);
-    for (qsizetype i = 0; i < grown.size(); ++i) {
-      QVERIFY(form.rect().contains(grown[i]));
-      for (qsizetype j = i + 1; j < grown.size(); ++j) {
-        QVERIFY2(!grown[i].intersects(grown[j]),
-                 qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
-      }
-    }
+    VerifyApartAndInside(form);
+    if (QTest::currentTestFailed()) return;
 
     QApplication::setFont(desktop);
     QTRY_COMPARE(form.layoutScale(), 1.0);
-    QCOMPARE(form.size(), QSize(Form1::kClientWidth, Form1::kClientHeight));
+    QCOMPARE(form.size(), QSize(Form1::kClientWidthPixels, Form1::kClientHeightPixels));
     QCOMPARE(Places(form), drawn);
     QCOMPARE(label6->font().pointSizeF(), face::kHeadingPoints);
     QCOMPARE(label5->font().pointSizeF(), face::kResultPoints);

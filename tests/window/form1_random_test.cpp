@@ -24,7 +24,7 @@ struct Snapshot {
 
 Snapshot Take(const Form1& form) {
   Snapshot snapshot{{}, Label5(form)->text(), QApplication::focusWidget()};
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     snapshot.fields << Field(form, k)->text();
   }
   return snapshot;
@@ -79,10 +79,7 @@ class Form1RandomTest : public QObject {
                               Qt::Key_Left,  Qt::Key_Right,   Qt::Key_Space,     Qt::Key_Return,
                               Qt::Key_Enter, Qt::Key_Escape,  Qt::Key_Backspace, Qt::Key_Delete,
                               Qt::Key_Home,  Qt::Key_End};
-    const QList<QWidget*> clickable{Option(form, 1), Option(form, 2), Option(form, 3),
-                                    Option(form, 4), Field(form, 1),  Field(form, 2),
-                                    Field(form, 3),  Field(form, 4),  Command1(form),
-                                    Label5(form),    Label6(form),    &form};
+    const QList<QWidget*> clickable = Controls(form) << &form;
 
     const int events = 4000;
     for (int event = 0; event < events; ++event) {
@@ -140,7 +137,7 @@ class Form1RandomTest : public QObject {
       QVERIFY2(checked.size() == 1, where);
       QVERIFY2(form.model().SelectedOption() == checked[0], where);
       QVERIFY2(EnabledFields(form) == checked, where);
-      for (int k = 1; k <= 4; ++k) {
+      for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
         const QString text = Field(form, k)->text();
         QVERIFY2(form.model().FieldText(k) == text.toStdString(), where);
         QVERIFY2(form.model().IsFieldEnabled(k) == (k == checked[0]), where);

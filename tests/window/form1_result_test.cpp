@@ -22,21 +22,15 @@ using namespace vesk::test;
 
 namespace {
 
-// Label5 as laid out, in logical pixels at the fonts the layout was drawn
-// for, and the right margin of the window (as wide as its left margin, 840
-// twips). Under wider fonts both follow the window's layout scale.
-const QRect kLabel5Home(312, 136, 121, 33);
-constexpr int kRightLimit = 515 - 56;
-
+// Label5's place in the table and how far a long result may reach: the
+// window's right margin, as wide as its left one. Under wider fonts both
+// follow the window's layout scale.
 QRect Label5Home(const Form1& form) {
-  const qreal scale = form.layoutScale();
-  return Pixels(Place{kLabel5Home.x() * kTwipsPerPixel, kLabel5Home.y() * kTwipsPerPixel,
-                      kLabel5Home.width() * kTwipsPerPixel, kLabel5Home.height() * kTwipsPerPixel},
-                scale);
+  return Pixels(face::kResultPlace, form.layoutScale());
 }
 
 int RightLimit(const Form1& form) {
-  return ScaledFloor(kRightLimit * kTwipsPerPixel, form.layoutScale());
+  return ScaledFloor(face::kClientWidthTwips - face::kResultRightMarginTwips, form.layoutScale());
 }
 
 // The smallest size a long result may get: the size of ordinary dialog text.

@@ -19,6 +19,35 @@ using namespace vesk::test;
 
 namespace {
 
+constexpr int kLastOption = CalculatorForm::kOptionCount;
+
+QString CaptionOf(int k) {
+  return FaceText(face::kOptions[static_cast<std::size_t>(k - 1)].caption);
+}
+
+// Golden: the window as drawn, in logical pixels (the table's twips divided
+// by 15), written out to catch the table or the layout moving. A change to
+// face.json's places, or a new option, fails here until it is copied in.
+struct DrawnControl {
+  const char* name;
+  const char* className;
+  QRect place;
+};
+const DrawnControl kDrawn[] = {
+    {"Option1", "QRadioButton", QRect(56, 56, 65, 17)},
+    {"Option2", "QRadioButton", QRect(56, 80, 65, 17)},
+    {"Option3", "QRadioButton", QRect(56, 104, 57, 17)},
+    {"Option4", "QRadioButton", QRect(56, 128, 57, 17)},
+    {"Text1", "QLineEdit", QRect(128, 56, 41, 19)},
+    {"Text2", "QLineEdit", QRect(128, 80, 41, 19)},
+    {"Text3", "QLineEdit", QRect(128, 104, 41, 19)},
+    {"Text4", "QLineEdit", QRect(128, 128, 41, 19)},
+    {"Command1", "QPushButton", QRect(80, 184, 161, 49)},
+    {"Label5", "QLabel", QRect(312, 136, 121, 33)},
+    {"Label6", "QLabel", QRect(328, 72, 89, 49)},
+};
+const QSize kDrawnSize(515, 303);
+
 // The left half of a field as drawn: its frame's left edge and the first
 // characters it shows.
 QImage LeftHalf(QLineEdit* field) {
@@ -76,7 +105,7 @@ class Form1Test : public QObject {
     QVERIFY(form_->isWindow());
     QCOMPARE(CheckedOptions(*form_), QList<int>{1});
     QCOMPARE(EnabledFields(*form_), QList<int>{1});
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kLastOption; ++k) {
       QVERIFY(Field(*form_, k)->text().isEmpty());
     }
     QCOMPARE(Label6(*form_)->text(), FaceText(face::kHeading));
@@ -86,9 +115,9 @@ class Form1Test : public QObject {
   }
 
   void frame() {
-    QCOMPARE(form_->size(), QSize(515, 303));
-    QCOMPARE(form_->minimumSize(), QSize(515, 303));
-    QCOMPARE(form_->maximumSize(), QSize(515, 303));
+    QCOMPARE(form_->size(), kDrawnSize);
+    QCOMPARE(form_->minimumSize(), kDrawnSize);
+    QCOMPARE(form_->maximumSize(), kDrawnSize);
     const Qt::WindowFlags flags = form_->windowFlags();
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -138,24 +167,22 @@ class Form1Test : public QObject {
   }
 
   void layout_data() {
-    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
-    // Logical pixels: the twips of the layout divided by 15.
-    QTest::newRow("Option1") << "Option1" << "QRadioButton" << FaceText(face::kOptions[0].caption) << QRect(56, 56, 65, 17);
-    QTest::newRow("Option2") << "Option2" << "QRadioButton" << FaceText(face::kOptions[1].caption) << QRect(56, 80, 65, 17);
-    QTest::newRow("Option3") << "Option3" << "QRadioButton" << FaceText(face::kOptions[2].caption) << QRect(56, 104, 57, 17);
-    QTest::newRow("Option4") << "Option4" << "QRadioButton" << FaceText(face::kOptions[3].caption) << QRect(56, 128, 57, 17);
-    QTest::newRow("Text1") << "Text1" << "QLineEdit" << "" << QRect(128, 56, 41, 19);
-    QTest::newRow("Text2") << "Text2" << "QLineEdit" << "" << QRect(128, 80, 41, 19);
-    QTest::newRow("Text3") << "Text3" << "QLineEdit" << "" << QRect(128, 104, 41, 19);
-    QTest::newRow("Text4") << "Text4" << "QLineEdit" << "" << QRect(128, 128, 41, 19);
-    QTest::newRow("Command1") << "Command1" << "QPushButton" << FaceText(face::kCompute) << QRect(80, 184, 161, 49);
-    QTest::newRow("Label5") << "Label5" << "QLabel" << "" << QRect(312, 136, 121, 33);
-    QTest::newRow("Label6") << "Label6" << "QLabel" << FaceText(face::kHeading) << QRect(328, 72, 89, 49);
-    // clang-format on
+    for (const DrawnControl& control : kDrawn) {
+      const QString name = QString::fromLatin1(control.name);
+      QString text;
+      if (name.startsWith("Option")) {
+        text = CaptionOf(name.mid(6).toInt());
+      } else if (name == "Command1") {
+        text = FaceText(face::kCompute);
+      } else if (name == "Label6") {
+        text = FaceText(face::kHeading);
+      }
+      QTest::newRow(control.name) << name << control.className << text << control.place;
+    }
   }
   void layout() {
     QFETCH(QString, name);
@@ -176,16 +203,33 @@ class Form1Test : public QObject {
     QCOMPARE(shown, text);
   }
 
+  // A button and a field for each option, then OBLICZ, the result and its
+  // heading; the golden layout above has a row for each of them.
   void controlCount() {
-    QCOMPARE(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 11);
+    const QList<QWidget*> controls =
+        form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 2 * CalculatorForm::kOptionCount + 3);
+    QStringList names;
+    for (const QWidget* control : controls) {
+      names << control->objectName();
+    }
+    QStringList drawn;
+    for (const DrawnControl& control : kDrawn) {
+      drawn << QString::fromLatin1(control.name);
+    }
+    names.sort();
+    drawn.sort();
+    QCOMPARE(names, drawn);
   }
+
+  // At the fonts the layout was drawn for, nothing over another and all
+  // inside the window (form1_fonts_test checks the same under larger fonts).
+  void controlsApartAndInside() { VerifyApartAndInside(*form_); }
 
   void fonts() {
     const QFont dialogFont = QApplication::font(form_.get());
-    const QStringList defaultFont{"Option1", "Option2", "Option3", "Option4", "Text1",
-                                  "Text2",   "Text3",   "Text4",   "Command1"};
-    for (const QString& name : defaultFont) {
-      auto* widget = Control<QWidget>(*form_, name);
+    for (QWidget* widget : Controls(*form_)) {
+      if (widget == Label5(*form_) || widget == Label6(*form_)) continue;
       QVERIFY(!widget->testAttribute(Qt::WA_SetFont));
       QCOMPARE(widget->font().family(), dialogFont.family());
       QCOMPARE(widget->font().pointSizeF(), dialogFont.pointSizeF());
@@ -193,16 +237,17 @@ class Form1Test : public QObject {
     const struct {
       QLabel* label;
       qreal points;
-    } labels[] = {{Label5(*form_), 20.25}, {Label6(*form_), 18.0}};
+    } labels[] = {{Label5(*form_), face::kResultPoints}, {Label6(*form_), face::kHeadingPoints}};
+    const QString family = FaceText(face::kLabelFamily);
     for (const auto& [label, points] : labels) {
       const QFont font = label->font();
-      QCOMPARE(font.family(), QStringLiteral("Arial"));
+      QCOMPARE(font.family(), family);
       QCOMPARE(font.pointSizeF(), points);
       QCOMPARE(font.weight(), QFont::Bold);
       QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
       // Where Arial is missing, the metric-compatible substitute serves.
       const QFontInfo info(font);
-      QVERIFY2(info.family() == "Arial" || info.family() == "Liberation Sans",
+      QVERIFY2(info.family() == family || info.family() == "Liberation Sans",
                qPrintable(info.family()));
       QVERIFY(info.bold());
       // Polish letters render from the font itself.
@@ -297,9 +342,9 @@ class Form1Test : public QObject {
 
   void tabOrder_data() {
     QTest::addColumn<int>("selected");
-    QTest::newRow("SIN") << 1;
-    QTest::newRow("COS") << 2;
-    QTest::newRow("CTG") << 4;
+    for (const int k : {1, 2, kLastOption}) {
+      QTest::newRow(qPrintable(CaptionOf(k))) << k;
+    }
   }
   void tabOrder() {
     QFETCH(int, selected);
@@ -335,14 +380,26 @@ class Form1Test : public QObject {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("to");
-    QTest::newRow("Down from SIN") << 1 << int(Qt::Key_Down) << 2;
-    QTest::newRow("Right from COS") << 2 << int(Qt::Key_Right) << 3;
-    QTest::newRow("Down from CTG wraps") << 4 << int(Qt::Key_Down) << 1;
-    QTest::newRow("Right from CTG wraps") << 4 << int(Qt::Key_Right) << 1;
-    QTest::newRow("Up from SIN wraps") << 1 << int(Qt::Key_Up) << 4;
-    QTest::newRow("Left from SIN wraps") << 1 << int(Qt::Key_Left) << 4;
-    QTest::newRow("Up from CTG") << 4 << int(Qt::Key_Up) << 3;
-    QTest::newRow("Left from TG") << 3 << int(Qt::Key_Left) << 2;
+    const int last = kLastOption;
+    const struct {
+      const char* key;
+      int keyCode;
+      int from;
+      int to;
+    } moves[] = {
+        {"Down", Qt::Key_Down, 1, 2},       {"Right", Qt::Key_Right, 2, 3},
+        {"Down", Qt::Key_Down, last, 1},    {"Right", Qt::Key_Right, last, 1},
+        {"Up", Qt::Key_Up, 1, last},        {"Left", Qt::Key_Left, 1, last},
+        {"Up", Qt::Key_Up, last, last - 1}, {"Left", Qt::Key_Left, 3, 2},
+    };
+    for (const auto& move : moves) {
+      const QString row =
+          QStringLiteral("%1 from %2%3")
+              .arg(move.key, CaptionOf(move.from),
+                   move.to < move.from - 1 || move.to > move.from + 1 ? QStringLiteral(" wraps")
+                                                                      : QString());
+      QTest::newRow(qPrintable(row)) << move.from << move.keyCode << move.to;
+    }
   }
   void arrowKeys() {
     QFETCH(int, from);
@@ -439,17 +496,16 @@ class Form1Test : public QObject {
     QFETCH(int, option);
     QFETCH(QString, angle);
     QFETCH(QString, message);
-    // Something in every field and a result on show.
-    const QStringList typed{"30", "60", "45", "0.5"};
-    for (int k = 1; k <= 4; ++k) {
-      SelectAndType(k, typed[k - 1]);
+    // Something in every field and a result on show: the sine of 30.
+    for (int k = kLastOption; k >= 1; --k) {
+      SelectAndType(k, QString::number(30 * k));
     }
     Click(Command1(*form_));
-    QCOMPARE(Label5(*form_)->text(), QStringLiteral("114.59"));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
 
     SelectAndType(option, angle);
     QStringList before;
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kLastOption; ++k) {
       before << Field(*form_, k)->text();
     }
     Click(Command1(*form_));
@@ -458,8 +514,8 @@ class Form1Test : public QObject {
     QCOMPARE(messages_[0].title, FaceText(face::kCaption));
     QCOMPARE(messages_[0].text, message);
 
-    QCOMPARE(Label5(*form_)->text(), QStringLiteral("114.59"));
-    for (int k = 1; k <= 4; ++k) {
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
+    for (int k = 1; k <= kLastOption; ++k) {
       QCOMPARE(Field(*form_, k)->text(), before[k - 1]);
     }
     QCOMPARE(EnabledFields(*form_), QList<int>{option});
@@ -467,9 +523,9 @@ class Form1Test : public QObject {
     QVERIFY(form_->isVisible());
 
     // The program carries on.
-    SelectAndType(1, "30");
+    SelectAndType(1, "90");
     Click(Command1(*form_));
-    QCOMPARE(Label5(*form_)->text(), QStringLiteral("0.5"));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("1"));
     QCOMPARE(messages_.size(), 1);
   }
 

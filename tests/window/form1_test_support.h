@@ -83,6 +83,30 @@ inline QMenu* OpenResultMenu(Form1& form) {
   return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
+// Every control: a button and a field for each option, then OBLICZ, the
+// result and its heading.
+inline QList<QWidget*> Controls(const Form1& form) {
+  QList<QWidget*> controls;
+  for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
+    controls << Option(form, k) << Field(form, k);
+  }
+  controls << Command1(form) << Label5(form) << Label6(form);
+  return controls;
+}
+
+// Nothing over another, all inside the window.
+inline void VerifyApartAndInside(const Form1& form) {
+  const QList<QWidget*> controls = Controls(form);
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    const QRect place = controls[i]->geometry();
+    QVERIFY2(form.rect().contains(place), qPrintable(controls[i]->objectName()));
+    for (qsizetype j = i + 1; j < controls.size(); ++j) {
+      QVERIFY2(!place.intersects(controls[j]->geometry()),
+               qPrintable(controls[i]->objectName() + " and " + controls[j]->objectName()));
+    }
+  }
+}
+
 inline QList<int> EnabledFields(const Form1& form) {
   QList<int> enabled;
   for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
