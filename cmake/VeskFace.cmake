@@ -16,17 +16,17 @@
 #   VESK_FACE_OPTION_COUNT        how many options there are
 #   VESK_FACE_OPTION<k>, VESK_FACE_FUNCTION<k>, VESK_FACE_IN_WORDS<k>
 #                                 option k's caption, function and words (k from 1)
-#   VESK_FACE_OPTION_PLACE<k>, VESK_FACE_FIELD_PLACE<k>
-#                                 option k's button and field in the window, in
+#   VESK_FACE_OPTION_PLACE<k>, VESK_FACE_TEXT_PLACE<k>
+#                                 option k's button and angle field in the window, in
 #                                 twips: a list of left, top, width and height
 #   VESK_FACE_OPTIONS_CPP         the options as C++ initializers of face::Option
 #   VESK_FACE_FUNCTIONS_IN_WORDS  "sine (SIN), ... and cotangent (CTG)"
 #   VESK_FACE_RIGHT_MARGIN_TWIPS, VESK_FACE_STEP_POINTS, VESK_FACE_SMALLEST_POINTS
 #   VESK_FACE_TWIPS_PER_PIXEL     the twips of a pixel at 96 dots per inch
 #   VESK_FACE_CLIENT              the window's client area: width and height
-#   VESK_FACE_COMPUTE_PLACE, VESK_FACE_HEADING_PLACE, VESK_FACE_RESULT_PLACE
+#   VESK_FACE_COMMAND1_PLACE, VESK_FACE_LABEL6_PLACE, VESK_FACE_LABEL5_PLACE
 #                                 OBLICZ, WYNIK and the result, as the options'
-#   VESK_FACE_HEADING_POINTS, VESK_FACE_RESULT_POINTS   the two labels' sizes
+#   VESK_FACE_LABEL6_POINTS, VESK_FACE_LABEL5_POINTS   the two labels' sizes
 #   VESK_FACE_LABEL_FAMILY        and their font family
 # Every place is a whole number of pixels: a multiple of the twips of a pixel.
 set(VESK_FACE_FILE ${CMAKE_CURRENT_LIST_DIR}/../src/form/face.json)
@@ -78,17 +78,17 @@ function(vesk_read_face)
       message(FATAL_ERROR "${VESK_FACE_FILE}: option ${k}'s function \"${function}\" is no AngleFunction name")
     endif()
     vesk_face_place(option_place "${json}" options ${index} option)
-    vesk_face_place(field_place "${json}" options ${index} field)
+    vesk_face_place(text_place "${json}" options ${index} text)
     set(VESK_FACE_OPTION${k} "${caption}" PARENT_SCOPE)
     set(VESK_FACE_FUNCTION${k} "${function}" PARENT_SCOPE)
     set(VESK_FACE_IN_WORDS${k} "${words}" PARENT_SCOPE)
     set(VESK_FACE_OPTION_PLACE${k} "${option_place}" PARENT_SCOPE)
-    set(VESK_FACE_FIELD_PLACE${k} "${field_place}" PARENT_SCOPE)
+    set(VESK_FACE_TEXT_PLACE${k} "${text_place}" PARENT_SCOPE)
     list(APPEND values "${caption}" "${words}")
     list(JOIN option_place ", " option_place)
-    list(JOIN field_place ", " field_place)
+    list(JOIN text_place ", " text_place)
     list(APPEND initializers "{AngleFunction::${function}, \"${caption}\", \"${words}\", {${option_place}}, \
-{${field_place}}}")
+{${text_place}}}")
     if(index EQUAL 0)
       set(in_words "${words} (${caption})")
     elseif(index EQUAL last)
@@ -118,16 +118,16 @@ function(vesk_read_face)
   string(JSON client_height GET "${json}" window client 1)
   set(VESK_FACE_TWIPS_PER_PIXEL ${twips_per_pixel} PARENT_SCOPE)
   set(VESK_FACE_CLIENT ${client_width} ${client_height} PARENT_SCOPE)
-  vesk_face_place(place "${json}" window compute)
-  set(VESK_FACE_COMPUTE_PLACE "${place}" PARENT_SCOPE)
-  vesk_face_place(place "${json}" window heading place)
-  set(VESK_FACE_HEADING_PLACE "${place}" PARENT_SCOPE)
-  vesk_face_place(place "${json}" window result place)
-  set(VESK_FACE_RESULT_PLACE "${place}" PARENT_SCOPE)
-  string(JSON points GET "${json}" window heading points)
-  set(VESK_FACE_HEADING_POINTS ${points} PARENT_SCOPE)
-  string(JSON points GET "${json}" window result points)
-  set(VESK_FACE_RESULT_POINTS ${points} PARENT_SCOPE)
+  vesk_face_place(place "${json}" window Command1)
+  set(VESK_FACE_COMMAND1_PLACE "${place}" PARENT_SCOPE)
+  vesk_face_place(place "${json}" window Label6 place)
+  set(VESK_FACE_LABEL6_PLACE "${place}" PARENT_SCOPE)
+  vesk_face_place(place "${json}" window Label5 place)
+  set(VESK_FACE_LABEL5_PLACE "${place}" PARENT_SCOPE)
+  string(JSON points GET "${json}" window Label6 points)
+  set(VESK_FACE_LABEL6_POINTS ${points} PARENT_SCOPE)
+  string(JSON points GET "${json}" window Label5 points)
+  set(VESK_FACE_LABEL5_POINTS ${points} PARENT_SCOPE)
   # A family name as C++ and CSS both take it unquoted.
   string(JSON family GET "${json}" window labelFamily)
   if(NOT family MATCHES "^[A-Za-z][A-Za-z ]*$")

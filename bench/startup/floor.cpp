@@ -52,20 +52,20 @@ int main(int argc, char* argv[]) {
     option->setGeometry(Pixels(row.option));
     option->setChecked(first);
     auto* field = new QLineEdit(&window);
-    field->setGeometry(Pixels(row.field));
+    field->setGeometry(Pixels(row.text));
     field->setEnabled(first);
     first = false;
   }
   auto* command = new QPushButton(Text(face::kCompute), &window);
-  command->setGeometry(Pixels(face::kComputePlace));
+  command->setGeometry(Pixels(face::kCommand1Place));
 
   auto* result = new QLabel(&window);
-  result->setGeometry(Pixels(face::kResultPlace));
-  result->setFont(LabelFont(face::kResultPoints));
+  result->setGeometry(Pixels(face::kLabel5Place));
+  result->setFont(LabelFont(face::kLabel5Points));
 
   auto* heading = new QLabel(Text(face::kHeading), &window);
-  heading->setGeometry(Pixels(face::kHeadingPlace));
-  heading->setFont(LabelFont(face::kHeadingPoints));
+  heading->setGeometry(Pixels(face::kLabel6Place));
+  heading->setFont(LabelFont(face::kLabel6Points));
 
   window.show();
   return QApplication::exec();

@@ -25,12 +25,12 @@ namespace vesk {
 namespace {
 
 // The places of the window's table (face.json), in twips; each option's own
-// are face::kOptions[i].option and .field.
-constexpr const Place& kCommand1Place = face::kComputePlace;
-constexpr const Place& kLabel5Place = face::kResultPlace;
-constexpr const Place& kLabel6Place = face::kHeadingPlace;
-constexpr qreal kLabel5PointSize = face::kResultPoints;
-constexpr qreal kLabel6PointSize = face::kHeadingPoints;
+// are face::kOptions[i].option and .text.
+using face::kCommand1Place;
+using face::kLabel5Place;
+using face::kLabel5Points;
+using face::kLabel6Place;
+using face::kLabel6Points;
 
 // The client area as drawn.
 using face::kClientHeightTwips;
@@ -97,7 +97,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
   connect(command1_, &QPushButton::clicked, this, &Form1::ComputeClicked);
 
   // The result and its heading.
-  label5_ = new ResultLabel(this, Pixels(kLabel5Place), kLabel5PointSize,
+  label5_ = new ResultLabel(this, Pixels(kLabel5Place), kLabel5Points,
                             ScaledFloor(kResultRightLimitTwips, 1), command1_);
   label6_ = new QLabel(FaceText(face::kHeading), this);
   label6_->setObjectName(QStringLiteral("Label6"));
@@ -136,14 +136,14 @@ void Form1::LayOut() {
   };
   for (std::size_t i = 0; i < options_.size(); ++i) {
     add(OptionNeeds(options_[i], Pixels(face::kOptions[i].option).size()));
-    add(FieldNeeds(fields_[i], Pixels(face::kOptions[i].field).size()));
+    add(FieldNeeds(fields_[i], Pixels(face::kOptions[i].text).size()));
   }
   add(ButtonNeeds(command1_, Pixels(kCommand1Place).size()));
   // WYNIK and the result grow as the controls' fonts make the layout grow,
   // and are then measured as drawn: wider faces than the layout's own may
   // widen it further, but the labels do not grow with that part themselves.
   const qreal labelScale = LargeLabelScale(LayoutScale(requirements), logicalDpiY());
-  label6_->setFont(LargeLabelFont(kLabel6PointSize * labelScale));
+  label6_->setFont(LargeLabelFont(kLabel6Points * labelScale));
   add(LabelNeeds(label6_, Pixels(kLabel6Place).size()));
   // The result: the widest result there can be, at the smallest size, in the
   // room up to the right margin (a pixel more: the label's left edge and the
@@ -158,13 +158,13 @@ void Form1::LayOut() {
   // its size, which the window needs anyway, bounds it.
   const qreal label5Height = qreal(Pixels(kLabel5Place).height());
   const std::optional<qreal> label5HeightBound =
-      LineHeightBound(label6_->font(), label5_, kLabel5PointSize * labelScale);
+      LineHeightBound(label6_->font(), label5_, kLabel5Points * labelScale);
   if (label5HeightBound && *label5HeightBound / label5Height <= LayoutScale(requirements)) {
     qCDebug(lcLayout, "Label5 height: at most %.2f of %.0f px, below the scale", *label5HeightBound,
             label5Height);
   } else {
     add({{QStringLiteral("Label5 height"),
-          QFontMetricsF(LargeLabelFont(kLabel5PointSize * labelScale), label5_).height(),
+          QFontMetricsF(LargeLabelFont(kLabel5Points * labelScale), label5_).height(),
           label5Height}});
   }
   const qreal scale = LayoutScale(requirements);
@@ -179,7 +179,7 @@ void Form1::LayOut() {
 
   for (std::size_t i = 0; i < options_.size(); ++i) {
     options_[i]->setGeometry(Pixels(face::kOptions[i].option, scale));
-    fields_[i]->setGeometry(Pixels(face::kOptions[i].field, scale));
+    fields_[i]->setGeometry(Pixels(face::kOptions[i].text, scale));
   }
   command1_->setGeometry(Pixels(kCommand1Place, scale));
   label6_->setFixedSize(Pixels(kLabel6Place, scale).size());

@@ -103,9 +103,9 @@ scenario("first view", async () => {
   assert.deepEqual(boxes, {
     client: pixels(face.window.client),
     ...Object.fromEntries(face.options.flatMap((option, i) =>
-      [[`option${i + 1}`, pixels(option.option)], [`text${i + 1}`, pixels(option.field)]])),
-    command1: pixels(face.window.compute), label6: pixels(face.window.heading.place),
-    label5: pixels(face.window.result.place).slice(0, 2),
+      [[`option${i + 1}`, pixels(option.option)], [`text${i + 1}`, pixels(option.text)]])),
+    command1: pixels(face.window.Command1), label6: pixels(face.window.Label6.place),
+    label5: pixels(face.window.Label5.place).slice(0, 2),
   });
   const fonts = await page.$$eval("#label5, #label6", (labels) =>
     labels.map((label) => [getComputedStyle(label).fontFamily, getComputedStyle(label).fontWeight]));

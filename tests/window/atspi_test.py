@@ -33,9 +33,9 @@ RESULT_ON_OBLICZ = True
 # The window's places from its table, in logical pixels.
 TG, CTG = option_of("Tg"), option_of("Ctg")
 OPTIONS = {k: pixels_of(option["option"]) for k, option in enumerate(FACE["options"], start=1)}
-FIELDS = {k: pixels_of(option["field"]) for k, option in enumerate(FACE["options"], start=1)}
-COMMAND1 = pixels_of(FACE["window"]["compute"])
-LABEL5 = pixels_of(FACE["window"]["result"]["place"])
+FIELDS = {k: pixels_of(option["text"]) for k, option in enumerate(FACE["options"], start=1)}
+COMMAND1 = pixels_of(FACE["window"]["Command1"])
+LABEL5 = pixels_of(FACE["window"]["Label5"]["place"])
 CLIENT_WIDTH = FACE["window"]["client"][0] // FACE["window"]["twipsPerPixel"]
 # A long result may reach up to a right margin as wide as the left one.
 RIGHT_LIMIT = CLIENT_WIDTH - FACE["longResult"]["rightMarginTwips"] // FACE["window"]["twipsPerPixel"]

@@ -52,8 +52,8 @@ CONDITIONS = {
 }
 CONTROL_FAMILY = "Sans Serif"
 HEADING_FAMILY = FACE["window"]["labelFamily"] + ":bold"
-HEADING_POINTS = FACE["window"]["heading"]["points"]
-RESULT_POINTS = FACE["window"]["result"]["points"]
+LABEL6_POINTS = FACE["window"]["Label6"]["points"]
+LABEL5_POINTS = FACE["window"]["Label5"]["points"]
 # What a field shows whole at the default fonts (kFieldDigits in src/window/layout.h).
 FIELD_DIGITS = 4
 DRAWN_SIZE = tuple(twips // FACE["window"]["twipsPerPixel"] for twips in FACE["window"]["client"])
@@ -249,7 +249,7 @@ def run(vesk, condition, point, screenshot):
                          inset=2)
         heading = FACE["heading"]
         check_text_whole(pixels, places[heading], heading,
-                         reference_ink_width(heading, heading_file, HEADING_POINTS * label_scale,
+                         reference_ink_width(heading, heading_file, LABEL6_POINTS * label_scale,
                                              fonts["dpi"]))
 
         # A short result at its full size, then every form of result whole: a
@@ -259,7 +259,7 @@ def run(vesk, condition, point, screenshot):
         short = number("114.59")
         places = check_result(w, window_id, client, short, right_limit)
         check_text_whole(window_pixels(window_id), places["Label5"], "the result " + short,
-                         reference_ink_width(short, heading_file, RESULT_POINTS * label_scale,
+                         reference_ink_width(short, heading_file, LABEL5_POINTS * label_scale,
                                              fonts["dpi"]))
         compute(w, option_of("Tg"), "90")
         check_result(w, window_id, client, "618986325617924", right_limit)

@@ -77,13 +77,13 @@ class Form1FaceTest : public QObject {
     const QJsonArray options = face_["options"].toArray();
     for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
       QCOMPARE(Option(form, k)->geometry(), pixels(options[k - 1].toObject()["option"]));
-      QCOMPARE(Field(form, k)->geometry(), pixels(options[k - 1].toObject()["field"]));
+      QCOMPARE(Field(form, k)->geometry(), pixels(options[k - 1].toObject()["text"]));
     }
-    QCOMPARE(Command1(form)->geometry(), pixels(window["compute"]));
-    QCOMPARE(Label6(form)->geometry(), pixels(window["heading"].toObject()["place"]));
-    QCOMPARE(Label5(form)->geometry(), pixels(window["result"].toObject()["place"]));
-    QCOMPARE(Label6(form)->font().pointSizeF(), window["heading"].toObject()["points"].toDouble());
-    QCOMPARE(Label5(form)->font().pointSizeF(), window["result"].toObject()["points"].toDouble());
+    QCOMPARE(Command1(form)->geometry(), pixels(window["Command1"]));
+    QCOMPARE(Label6(form)->geometry(), pixels(window["Label6"].toObject()["place"]));
+    QCOMPARE(Label5(form)->geometry(), pixels(window["Label5"].toObject()["place"]));
+    QCOMPARE(Label6(form)->font().pointSizeF(), window["Label6"].toObject()["points"].toDouble());
+    QCOMPARE(Label5(form)->font().pointSizeF(), window["Label5"].toObject()["points"].toDouble());
     QCOMPARE(Label6(form)->font().family(), window["labelFamily"].toString());
     QCOMPARE(Label5(form)->font().family(), window["labelFamily"].toString());
   }
@@ -114,7 +114,7 @@ class Form1FaceTest : public QObject {
         window["twipsPerPixel"].toInt();
     const double step = rule["stepPoints"].toDouble();
     const double smallest = rule["smallestPoints"].toDouble();
-    const double laidOut = window["result"].toObject()["points"].toDouble();
+    const double laidOut = window["Label5"].toObject()["points"].toDouble();
 
     Form1 form;
     Click(Option(form, 4));

@@ -60,8 +60,8 @@ class Form1FontsTest : public QObject {
     // smallest size grown as the window has.
     QLabel* label6 = Label6(form);
     QLabel* label5 = Label5(form);
-    QCOMPARE(label6->font().pointSizeF(), face::kHeadingPoints * scale);
-    QCOMPARE(label5->font().pointSizeF(), face::kResultPoints * scale);
+    QCOMPARE(label6->font().pointSizeF(), face::kLabel6Points * scale);
+    QCOMPARE(label5->font().pointSizeF(), face::kLabel5Points * scale);
     const auto whole = [](const QLabel* label) {
       return ResultLabel::InkWidth(label->text(), label->font(), label) <= label->width() &&
              QFontMetricsF(label->font()).height() <= label->height();
@@ -72,15 +72,15 @@ class Form1FontsTest : public QObject {
     Click(Command1(form));
     QCOMPARE(label5->text().size(), 22);
     QVERIFY(whole(label5));
-    QVERIFY(
-        label5->geometry().right() <
-        ScaledFloor((Form1::kClientWidthPixels * kTwipsPerPixel) - face::kResultRightMarginTwips, scale));
+    QVERIFY(label5->geometry().right() < ScaledFloor((Form1::kClientWidthPixels * kTwipsPerPixel) -
+                                                         face::kResultRightMarginTwips,
+                                                     scale));
     QVERIFY(label5->font().pointSizeF() >= face::kResultSmallestPoints * scale);
-    QVERIFY(label5->font().pointSizeF() < face::kResultPoints * scale);
+    QVERIFY(label5->font().pointSizeF() < face::kLabel5Points * scale);
     Click(Option(form, 1));
     Type(Field(form, 1), QStringLiteral("30"));
     Click(Command1(form));
-    QCOMPARE(label5->font().pointSizeF(), face::kResultPoints * scale);
+    QCOMPARE(label5->font().pointSizeF(), face::kLabel5Points * scale);
     QVERIFY(whole(label5));
     VerifyApartAndInside(form);
     if (QTest::currentTestFailed()) return;
@@ -89,8 +89,8 @@ class Form1FontsTest : public QObject {
     QTRY_COMPARE(form.layoutScale(), 1.0);
     QCOMPARE(form.size(), QSize(Form1::kClientWidthPixels, Form1::kClientHeightPixels));
     QCOMPARE(Places(form), drawn);
-    QCOMPARE(label6->font().pointSizeF(), face::kHeadingPoints);
-    QCOMPARE(label5->font().pointSizeF(), face::kResultPoints);
+    QCOMPARE(label6->font().pointSizeF(), face::kLabel6Points);
+    QCOMPARE(label5->font().pointSizeF(), face::kLabel5Points);
   }
 };
 

@@ -26,7 +26,7 @@ namespace {
 // window's right margin, as wide as its left one. Under wider fonts both
 // follow the window's layout scale.
 QRect Label5Home(const Form1& form) {
-  return Pixels(face::kResultPlace, form.layoutScale());
+  return Pixels(face::kLabel5Place, form.layoutScale());
 }
 
 int RightLimit(const Form1& form) {

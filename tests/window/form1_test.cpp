@@ -237,7 +237,7 @@ class Form1Test : public QObject {
     const struct {
       QLabel* label;
       qreal points;
-    } labels[] = {{Label5(*form_), face::kResultPoints}, {Label6(*form_), face::kHeadingPoints}};
+    } labels[] = {{Label5(*form_), face::kLabel5Points}, {Label6(*form_), face::kLabel6Points}};
     const QString family = FaceText(face::kLabelFamily);
     for (const auto& [label, points] : labels) {
       const QFont font = label->font();
