@@ -76,9 +76,9 @@ int Answer(std::ostream& out, std::ostream& err, std::string_view answer) {
   errno = 0;
   out << answer << std::flush;
   if (out) return 0;
-  const int write_error = errno;
+  const int writeError = errno;
   err << "vesk: cannot write to standard output";
-  if (write_error != 0) err << ": " << std::strerror(write_error);
+  if (writeError != 0) err << ": " << std::strerror(writeError);
   err << '\n';
   return kWriteErrorStatus;
 }

@@ -42,11 +42,11 @@ std::vector<std::string_view> SplitPlatforms(std::string_view list) {
 // Why the X server cannot be used, or nothing when it answers.
 std::optional<std::string> X11Problem(const DisplaySettings& settings,
                                       const DisplayProbes& probes) {
-  const bool from_option = !settings.display_option.empty();
-  const std::string_view name = from_option ? settings.display_option : settings.display;
+  const bool fromOption = !settings.displayOption.empty();
+  const std::string_view name = fromOption ? settings.displayOption : settings.display;
   if (name.empty()) return "DISPLAY is not set";
-  if (probes.x_server_answers(name)) return std::nullopt;
-  return "no X server answers at " + std::string(from_option ? "-display " : "DISPLAY=") +
+  if (probes.xServerAnswers(name)) return std::nullopt;
+  return "no X server answers at " + std::string(fromOption ? "-display " : "DISPLAY=") +
          std::string(name);
 }
 
@@ -55,36 +55,36 @@ std::optional<std::string> X11Problem(const DisplaySettings& settings,
 // absolute path.
 std::optional<std::string> WaylandProblem(const DisplaySettings& settings,
                                           const DisplayProbes& probes) {
-  if (!settings.wayland_socket.empty()) return std::nullopt;
+  if (!settings.waylandSocket.empty()) return std::nullopt;
   const std::string_view name =
-      settings.wayland_display.empty() ? "wayland-0" : settings.wayland_display;
+      settings.waylandDisplay.empty() ? "wayland-0" : settings.waylandDisplay;
   std::string path(name);
   if (!name.starts_with('/')) {
-    if (settings.runtime_dir.empty()) return "XDG_RUNTIME_DIR is not set";
-    path = std::string(settings.runtime_dir) + "/" + path;
+    if (settings.runtimeDir.empty()) return "XDG_RUNTIME_DIR is not set";
+    path = std::string(settings.runtimeDir) + "/" + path;
   }
-  if (probes.wayland_compositor_answers(path)) return std::nullopt;
+  if (probes.waylandCompositorAnswers(path)) return std::nullopt;
   return "no Wayland compositor answers at WAYLAND_DISPLAY=" + std::string(name);
 }
 
-bool X11ServerAnswers(std::string_view display_name) {
-  const std::string name(display_name);
+bool X11ServerAnswers(std::string_view displayName) {
+  const std::string name(displayName);
   xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
   const bool answers = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
   return answers;
 }
 
-bool WaylandCompositorAnswers(std::string_view socket_path) {
+bool WaylandCompositorAnswers(std::string_view socketPath) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (socket_path.size() >= sizeof address.sun_path) return false;
-  socket_path.copy(address.sun_path, socket_path.size());
-  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket_fd < 0) return false;
+  if (socketPath.size() >= sizeof address.sun_path) return false;
+  socketPath.copy(address.sun_path, socketPath.size());
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socketFd < 0) return false;
   const bool answers =
-      connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(socket_fd);
+      connect(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(socketFd);
   return answers;
 }
 
@@ -98,18 +98,18 @@ std::string_view Environment(const char* name) {
 std::optional<std::string> FindDisplayProblem(const DisplaySettings& settings,
                                               const DisplayProbes& probes) {
   const std::string_view requested =
-      !settings.platform_option.empty() ? settings.platform_option : settings.qt_qpa_platform;
+      !settings.platformOption.empty() ? settings.platformOption : settings.qtQpaPlatform;
   const std::string prefix = "vesk: cannot open a display: ";
 
   if (requested.empty()) {
     // Qt chooses between X11 and Wayland from the session: either will do.
-    if (settings.display.empty() && settings.display_option.empty() &&
-        settings.wayland_display.empty() && settings.wayland_socket.empty()) {
+    if (settings.display.empty() && settings.displayOption.empty() &&
+        settings.waylandDisplay.empty() && settings.waylandSocket.empty()) {
       return prefix + "neither DISPLAY nor WAYLAND_DISPLAY is set (start it in a desktop session)";
     }
     const auto x11 = X11Problem(settings, probes);
     if (!x11) return std::nullopt;
-    if (settings.wayland_display.empty() && settings.wayland_socket.empty()) {
+    if (settings.waylandDisplay.empty() && settings.waylandSocket.empty()) {
       return prefix + *x11 + ", and WAYLAND_DISPLAY is not set";
     }
     const auto wayland = WaylandProblem(settings, probes);
@@ -140,13 +140,13 @@ std::optional<std::string> FindDisplayProblem(const DisplaySettings& settings,
 
 std::optional<std::string> FindDisplayProblem(int argc, const char* const argv[]) {
   const DisplaySettings settings{
-      .platform_option = QtOptionValue(argc, argv, "platform"),
-      .qt_qpa_platform = Environment("QT_QPA_PLATFORM"),
-      .display_option = QtOptionValue(argc, argv, "display"),
+      .platformOption = QtOptionValue(argc, argv, "platform"),
+      .qtQpaPlatform = Environment("QT_QPA_PLATFORM"),
+      .displayOption = QtOptionValue(argc, argv, "display"),
       .display = Environment("DISPLAY"),
-      .wayland_display = Environment("WAYLAND_DISPLAY"),
-      .wayland_socket = Environment("WAYLAND_SOCKET"),
-      .runtime_dir = Environment("XDG_RUNTIME_DIR"),
+      .waylandDisplay = Environment("WAYLAND_DISPLAY"),
+      .waylandSocket = Environment("WAYLAND_SOCKET"),
+      .runtimeDir = Environment("XDG_RUNTIME_DIR"),
   };
   return FindDisplayProblem(settings, {X11ServerAnswers, WaylandCompositorAnswers});
 }

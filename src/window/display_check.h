@@ -16,20 +16,20 @@ inline constexpr int kNoDisplayStatus = 1;
 
 // What decides where Qt shows the window. Empty means unset.
 struct DisplaySettings {
-  std::string_view platform_option{};  // -platform NAME on the command line
-  std::string_view qt_qpa_platform{};  // QT_QPA_PLATFORM
-  std::string_view display_option{};   // -display NAME on the command line
-  std::string_view display{};          // DISPLAY
-  std::string_view wayland_display{};  // WAYLAND_DISPLAY
-  std::string_view wayland_socket{};   // WAYLAND_SOCKET: a connection handed over
-  std::string_view runtime_dir{};      // XDG_RUNTIME_DIR, where Wayland sockets live
+  std::string_view platformOption{};  // -platform NAME on the command line
+  std::string_view qtQpaPlatform{};   // QT_QPA_PLATFORM
+  std::string_view displayOption{};   // -display NAME on the command line
+  std::string_view display{};         // DISPLAY
+  std::string_view waylandDisplay{};  // WAYLAND_DISPLAY
+  std::string_view waylandSocket{};   // WAYLAND_SOCKET: a connection handed over
+  std::string_view runtimeDir{};      // XDG_RUNTIME_DIR, where Wayland sockets live
 };
 
 // Whether a server answers: an X server at a display name, a Wayland
 // compositor at a socket path.
 struct DisplayProbes {
-  std::function<bool(std::string_view display_name)> x_server_answers;
-  std::function<bool(std::string_view socket_path)> wayland_compositor_answers;
+  std::function<bool(std::string_view displayName)> xServerAnswers;
+  std::function<bool(std::string_view socketPath)> waylandCompositorAnswers;
 };
 
 // Returns the one-line complaint (without a line end) when every platform Qt

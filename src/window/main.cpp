@@ -11,8 +11,8 @@
 
 int main(int argc, char* argv[]) {
   // Answered before Qt starts, so that they need no display.
-  if (const auto exit_status = vesk::AnswerCommandLine(argc, argv, std::cout, std::cerr)) {
-    return *exit_status;
+  if (const auto exitStatus = vesk::AnswerCommandLine(argc, argv, std::cout, std::cerr)) {
+    return *exitStatus;
   }
   // Qt would abort without a display; say why instead.
   if (const auto problem = vesk::FindDisplayProblem(argc, argv)) {
