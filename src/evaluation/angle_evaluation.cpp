@@ -53,9 +53,9 @@ void StopOnMisreadOutcome(const char* what) noexcept {
 }
 
 double RoundToHundredths(double value) {
-  const double scaled = value * 100.0;
+  const double scaled = value * kResultScale;
   if (!std::isfinite(scaled)) return value;
-  return std::nearbyint(scaled) / 100.0;
+  return std::nearbyint(scaled) / kResultScale;
 }
 
 Outcome<std::string> EvaluateAngleFunction(AngleFunction function, std::string_view angleText) {

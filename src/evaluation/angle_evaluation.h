@@ -97,6 +97,17 @@ class [[nodiscard]] Outcome {
 // as 0. Fails with Overflow for a number beyond the double range.
 Outcome<double> ParseLeadingNumber(std::string_view text);
 
+// The decimal places a result is rounded to, and the scale that rounds to
+// them: what RoundToHundredths rounds to and what FormatResult's short path
+// expects of an evaluation's result.
+inline constexpr int kResultDecimals = 2;
+inline constexpr double kResultScale = [] {
+  double scale = 1;
+  for (int i = 0; i < kResultDecimals; ++i)
+    scale *= 10;
+  return scale;
+}();
+
 // Rounds to two decimal places, halfway cases to the even hundredth. A value
 // too large to be scaled by 100 is returned unchanged (it is already whole).
 double RoundToHundredths(double value);

@@ -30,14 +30,15 @@ struct Decimal {
   int exponent = 0;
 };
 
-// An evaluation's result is the double nearest to some N/100. When N has at
-// most 15 digits, N/100 lies on the grid of 15 significant digits and the
-// double is far closer to it than half a step of that grid, so N's digits are
-// the rounding: nothing to format.
+// An evaluation's result is the double nearest to some N/kResultScale. When N
+// has at most 15 digits, that quotient lies on the grid of 15 significant
+// digits and the double is far closer to it than half a step of that grid, so
+// N's digits are the rounding: nothing to format.
 bool TryHundredths(double value, Decimal& decimal) {
   constexpr double kFifteenDigitLimit = 1e15;
-  const double hundredths = std::nearbyint(value * 100.0);
-  if (!(std::fabs(hundredths) < kFifteenDigitLimit) || hundredths / 100.0 != value) return false;
+  const double hundredths = std::nearbyint(value * kResultScale);
+  if (!(std::fabs(hundredths) < kFifteenDigitLimit) || hundredths / kResultScale != value)
+    return false;
   auto whole = static_cast<std::uint64_t>(std::fabs(hundredths));
   char written[kSignificantDigits];
   char* const end = std::end(written);
@@ -48,7 +49,8 @@ bool TryHundredths(double value, Decimal& decimal) {
   } while (whole != 0);
   decimal.negative = std::signbit(value);
   decimal.count = static_cast<int>(end - first);
-  decimal.exponent = decimal.count - 3;  // N's first digit stands for 10^(count-1) / 100
+  // N's first digit stands for 10^(count-1) / kResultScale.
+  decimal.exponent = decimal.count - 1 - kResultDecimals;
   std::copy(first, end, decimal.digits);
   return true;
 }
