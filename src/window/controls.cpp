@@ -49,6 +49,11 @@ void OptionButton::keyPressEvent(QKeyEvent* event) {
   QRadioButton::keyPressEvent(event);
 }
 
+void OptionButton::focusInEvent(QFocusEvent* event) {
+  QRadioButton::focusInEvent(event);
+  handlers_.focused();
+}
+
 void AngleField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A menu that opens, or another window that takes over, leaves the field
@@ -64,11 +69,6 @@ void AngleField::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange && !isEnabled()) {
     home(false);
   }
-}
-
-void OptionButton::focusInEvent(QFocusEvent* event) {
-  QRadioButton::focusInEvent(event);
-  handlers_.focused();
 }
 
 }  // namespace vesk
