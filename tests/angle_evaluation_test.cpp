@@ -464,6 +464,7 @@ TEST(FormatResult, WritesFifteenSignificantDigits) {
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(FormatResult(value), expected) << value;
+    EXPECT_EQ(detail::FormatResultByCLibrary(value), expected) << "the page's writer, " << value;
   }
 }
 
@@ -511,6 +512,9 @@ TEST(FormatResult, AgreesWithTheCLibraryRoundingToFifteenDigits) {
     const std::string text = FormatResult(value);
     ASSERT_EQ(DigitsOf(text), DigitsOf(reference)) << text << " for " << reference;
     ASSERT_EQ(text[0] == '-', value < 0) << text << " for " << reference;
+    // The web page's writer rounds by printf itself; it must write the same.
+    ASSERT_EQ(detail::FormatResultByCLibrary(value), detail::FormatResultFromShortestText(value))
+        << reference;
   }
 }
 
@@ -535,6 +539,13 @@ TEST_F(DecimalCommaLocale, WritesTheCommaAndReadsOnlyThePeriod) {
   // No digit grouping, although the locale has a thousands separator.
   EXPECT_EQ(FormatResult(123456789012345.0), "123456789012345");
   EXPECT_EQ(FormatResult(-1234.5), "-1234,5");
+  // Both writers, where printf itself writes the comma.
+  for (double value :
+       {2.664622544877155, 0.1 + 0.7, -1.2345678901234567e-300, 9.999999999999999e22}) {
+    EXPECT_EQ(detail::FormatResultByCLibrary(value), detail::FormatResultFromShortestText(value))
+        << value;
+  }
+  EXPECT_EQ(detail::FormatResultByCLibrary(2.664622544877155), "2,66462254487715");
 }
 
 // Reading what an outcome does not hold is a programming error that stops

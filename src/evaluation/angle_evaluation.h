@@ -118,6 +118,15 @@ double RoundToHundredths(double value);
 // process locale. A value that is not finite stops the program.
 std::string FormatResult(double value);
 
+namespace detail {
+// FormatResult's two ways to round a value that is not a whole number of
+// hundredths to 15 significant digits: from its shortest text (quick; the
+// window's) or by the C library's printf (small; the web page's). Both are
+// built everywhere, so that the tests hold them to the same texts.
+std::string FormatResultFromShortestText(double value);
+std::string FormatResultByCLibrary(double value);
+}  // namespace detail
+
 // Parse, convert degrees to radians, apply `function`, round and format.
 // Fails with DivisionByZero (the cotangent of 0) or Overflow.
 Outcome<std::string> EvaluateAngleFunction(AngleFunction function, std::string_view angleText);

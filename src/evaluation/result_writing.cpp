@@ -55,15 +55,16 @@ bool TryHundredths(double value, Decimal& decimal) {
   return true;
 }
 
-// Reads "-d.ddde-XX" as to_chars and printf write it.
+// Reads "-d.ddde-XX" as to_chars and printf write it. The separator is
+// skipped whatever it is: printf writes the locale's.
 Decimal ReadScientific(const char* text, const char* end) {
   Decimal decimal;
   const char* cursor = text;
   decimal.negative = *cursor == '-';
   if (decimal.negative) ++cursor;
-  for (; *cursor != 'e'; ++cursor) {
-    if (*cursor != '.' && decimal.count < kMaxShortestDigits)
-      decimal.digits[decimal.count++] = *cursor;
+  for (; cursor < end && *cursor != 'e'; ++cursor) {
+    const bool digit = *cursor >= '0' && *cursor <= '9';
+    if (digit && decimal.count < kMaxShortestDigits) decimal.digits[decimal.count++] = *cursor;
   }
   ++cursor;  // 'e'
   const bool negativeExponent = *cursor++ == '-';
@@ -73,16 +74,17 @@ Decimal ReadScientific(const char* text, const char* end) {
   return decimal;
 }
 
-// `value` rounded to 15 significant digits.
-Decimal RoundToFifteenDigits(double value) {
+// `value` rounded to 15 significant digits by the C library's printf, which
+// rounds exactly.
+Decimal RoundByCLibrary(double value) {
+  char text[40];  // "-d.dddddddddddddde-308", with a separator of up to 16 bytes
+  const int length = std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value);
+  return ReadScientific(text, text + std::clamp(length, 0, static_cast<int>(sizeof text) - 1));
+}
+
+// `value` rounded to 15 significant digits, from its shortest text.
+Decimal RoundFromShortestText(double value) {
   char text[32];  // "-d.dddddddddddddddde-308"
-#if defined(__wasi__)
-  // The web page: the C library's printf rounds exactly too (its locale there
-  // is always "C", so the point is a period), while to_chars for doubles would
-  // bring its 128 KB of tables into the module.
-  return ReadScientific(
-      text, text + std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value));
-#else
   // The shortest text that reads back as `value` is quicker to find than an
   // exact rounding, and for a normal double it decides the rounding: with at
   // most 15 digits it is the rounding itself (a normal double is finer than
@@ -117,7 +119,6 @@ Decimal RoundToFifteenDigits(double value) {
     }
   }
   return decimal;
-#endif
 }
 
 // The LC_NUMERIC decimal point of the process locale, or a period where it
@@ -129,9 +130,10 @@ std::string_view DecimalSeparator(std::size_t maxLength) {
   return {separator, length};
 }
 
-}  // namespace
-
-std::string FormatResult(double value) {
+// `value` as the result text, rounded to 15 significant digits by `round`
+// where it is not a whole number of hundredths.
+template <Decimal (*round)(double)>
+std::string Write(double value) {
   // Every value that reaches here is finite: the evaluation fails before a
   // value leaves the double range. Anything else is a caller's mistake.
   if (!std::isfinite(value)) {
@@ -140,7 +142,7 @@ std::string FormatResult(double value) {
   }
 
   Decimal rounded;
-  if (!TryHundredths(value, rounded)) rounded = RoundToFifteenDigits(value);
+  if (!TryHundredths(value, rounded)) rounded = round(value);
   int significantCount = std::min(rounded.count, kSignificantDigits);
   // Zeros up to the units of a large whole number.
   std::fill(rounded.digits + significantCount, rounded.digits + kSignificantDigits, '0');
@@ -198,6 +200,30 @@ std::string FormatResult(double value) {
     out = std::to_chars(out, std::end(text), magnitude).ptr;
   }
   return std::string(text, out);
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string FormatResultFromShortestText(double value) {
+  return Write<RoundFromShortestText>(value);
+}
+
+std::string FormatResultByCLibrary(double value) {
+  return Write<RoundByCLibrary>(value);
+}
+
+}  // namespace detail
+
+std::string FormatResult(double value) {
+#if defined(__wasi__)
+  // The page's module: to_chars for doubles would bring its 128 KB of tables
+  // into it, while printf is there anyway.
+  return detail::FormatResultByCLibrary(value);
+#else
+  return detail::FormatResultFromShortestText(value);
+#endif
 }
 
 }  // namespace vesk
