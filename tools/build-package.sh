@@ -38,6 +38,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
       "so it is not reproducible."
   fi
 fi
+# The umask that dpkg-buildpackage sets for a build: CPack gives the package's
+# folders, and the members of the .deb itself, the modes it creates them with.
+umask 022
 # Messages in one language, whatever the builder's; the package does not
 # depend on it, the log does.
 export LC_ALL=C.UTF-8
