@@ -16,7 +16,11 @@
 # and owned by root, and the package and the site are built from the
 # unpacked source archive, so that what is built is what is published.
 #
-# Usage: tools/release.sh [OUTPUT_DIR]
+# With --from, the package and the site are built from a published source
+# archive instead (no git needed), dated as its members are: a distribution
+# or a user checks a release so, comparing the sums with the published ones.
+#
+# Usage: tools/release.sh [--from vesk-VERSION.tar.gz] [OUTPUT_DIR]
 # Installs what it needs (tools/deps.sh release), through sudo when not root.
 set -euo pipefail
 
@@ -24,18 +28,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tools/lib.sh
 . "$root/tools/lib.sh"
 
-output=${1:-$root/dist}
+usage="usage: release.sh [--from vesk-VERSION.tar.gz] [OUTPUT_DIR]"
+from=""
+if [ "${1:-}" = "--from" ]; then
+  [ $# -ge 2 ] || fail "$usage"
+  [ -f "$2" ] || fail "no source archive $2"
+  from=$(realpath "$2")
+  shift 2
+fi
+[ $# -le 1 ] || fail "$usage"
+output=$(realpath -m "${1:-$root/dist}")
 
 bash "$root/tools/deps.sh" release
-
-SOURCE_DATE_EPOCH=$(last_commit_time "$root") ||
-  fail "$root is not the top of a git clone: a release is made from a commit"
-export SOURCE_DATE_EPOCH
-changed=$(git -C "$root" status --porcelain --untracked-files=no)
-[ -z "$changed" ] || fail "tracked files have changes that are not committed; commit them first:
-$changed"
-version=$(project_version)
-commit=$(git -C "$root" rev-parse HEAD)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,14 +54,38 @@ pack_tar_gz() {
     --mtime="@$SOURCE_DATE_EPOCH" --mode=u+rw,go=rX,a-st -cf - "$2" | gzip -9n >"$3"
 }
 
-step "The source of $commit as vesk-$version.tar.gz"
-source_archive=$work/vesk-$version.tar.gz
-# git archive dates every member with the commit's time; its umask fixes the
-# modes whatever the builder's git configuration says.
-git -C "$root" -c tar.umask=0022 archive --format=tar --prefix="vesk-$version/" "$commit" |
-  gzip -9n >"$source_archive"
 mkdir "$work/unpacked"
-tar -xzf "$source_archive" -C "$work/unpacked"
+if [ -z "$from" ]; then
+  SOURCE_DATE_EPOCH=$(last_commit_time "$root") ||
+    fail "$root is not the top of a git clone: a release is made from a commit (or --from a source archive)"
+  changed=$(git -C "$root" status --porcelain --untracked-files=no)
+  [ -z "$changed" ] || fail "tracked files have changes that are not committed; commit them first:
+$changed"
+  version=$(project_version)
+  commit=$(git -C "$root" rev-parse HEAD)
+  step "The source of $commit as vesk-$version.tar.gz"
+  source_archive=$work/vesk-$version.tar.gz
+  # git archive dates every member with the commit's time; its umask fixes the
+  # modes whatever the builder's git configuration says.
+  git -C "$root" -c tar.umask=0022 archive --format=tar --prefix="vesk-$version/" "$commit" |
+    gzip -9n >"$source_archive"
+  tar -xzf "$source_archive" -C "$work/unpacked"
+  made_of=$commit
+else
+  step "The source archive $from"
+  tar -xzf "$from" -C "$work/unpacked"
+  tops=("$work"/unpacked/*)
+  [ ${#tops[@]} -eq 1 ] && [ -f "${tops[0]}/CMakeLists.txt" ] ||
+    fail "$from does not hold one folder with the source"
+  version=$(bash -c '. "$1/tools/lib.sh" && project_version' release.sh "${tops[0]}")
+  [ "${tops[0]##*/}" = "vesk-$version" ] || fail "$from holds ${tops[0]##*/}, not vesk-$version"
+  [ "${from##*/}" = "vesk-$version.tar.gz" ] || fail "$from is not named vesk-$version.tar.gz"
+  # Its members carry the commit's time (git archive).
+  SOURCE_DATE_EPOCH=$(stat -c %Y "${tops[0]}/CMakeLists.txt")
+  source_archive=$from
+  made_of=${from##*/}
+fi
+export SOURCE_DATE_EPOCH
 source=$work/unpacked/vesk-$version
 
 step "The Debian package, from the source archive"
@@ -74,12 +102,14 @@ pack_tar_gz "$work" "vesk-web-$version" "$web_archive"
 
 step "Writing $output"
 mkdir -p "$output"
-names=("$(basename "$source_archive")" "$(basename "$deb")" "$(basename "$web_archive")")
-cp "$source_archive" "$deb" "$web_archive" "$output/"
-(cd "$output" && sha256sum "${names[@]}" >SHA256SUMS.new && chmod 644 "${names[@]}" SHA256SUMS.new &&
-  mv SHA256SUMS.new SHA256SUMS)
+names=("${source_archive##*/}" "${deb##*/}" "${web_archive##*/}")
+for file in "$source_archive" "$deb" "$web_archive"; do
+  [ "$file" -ef "$output/${file##*/}" ] || cp "$file" "$output/"
+done
+(cd "$output" && chmod 644 "${names[@]}" && sha256sum "${names[@]}" >SHA256SUMS.new &&
+  chmod 644 SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)
 
-echo "Release $version of $commit, in $output:"
+echo "Release $version of $made_of, in $output:"
 (cd "$output" && for name in "${names[@]}" SHA256SUMS; do
   printf '  %-28s %9s bytes\n' "$name" "$(stat -c %s "$name")"
 done)
