@@ -48,10 +48,10 @@ export LC_ALL=C.UTF-8
 
 # pack_tar_gz DIR NAME ARCHIVE: DIR/NAME as a gzipped tar, reproducibly: members
 # sorted by name, owned by root, dated SOURCE_DATE_EPOCH, read by all and
-# written by the owner only (executables and folders searchable by all).
+# written by the owner only (folders searchable by all, no file executable).
 pack_tar_gz() {
   tar -C "$1" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
-    --mtime="@$SOURCE_DATE_EPOCH" --mode=u+rw,go=rX,a-st -cf - "$2" | gzip -9n >"$3"
+    --mtime="@$SOURCE_DATE_EPOCH" --mode=a-xst,u+rw,go-w,a+rX -cf - "$2" | gzip -9n >"$3"
 }
 
 mkdir "$work/unpacked"
