@@ -11,6 +11,7 @@
 # path is left in it; BUILD_DIR must therefore lie inside the source folder.
 #
 # Usage: tools/build-package.sh [BUILD_DIR]
+# VESK_HOMEPAGE_URL and VESK_CONTACT_EMAIL, when set, go to the package.
 # tools/deps.sh release (or test) installs what it needs.
 set -euo pipefail
 
@@ -53,12 +54,18 @@ buildflag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildfl
 cxxflags="$(buildflag CXXFLAGS) $(buildflag CPPFLAGS)"
 [[ " $cxxflags " == *" -ffile-prefix-map=$root=. "* ]] ||
   fail "dpkg-buildflags gives no -ffile-prefix-map=$root=.: $cxxflags"
+# The project's home and contact address, where the environment gives them
+# (packaging/CMakeLists.txt has placeholders until the project has a home).
+home=()
+for variable in VESK_HOMEPAGE_URL VESK_CONTACT_EMAIL; do
+  [ -z "${!variable:-}" ] || home+=("-D$variable=${!variable}")
+done
 configure_log=$(mktemp)
 trap 'rm -f "$configure_log"' EXIT
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DVESK_BUILD_WINDOW=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_FUZZ=OFF -DVESK_SANITIZE=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(buildflag LDFLAGS)" \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$configure_log" ||
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${home[@]}" >"$configure_log" ||
   {
     cat "$configure_log"
     fail "configuring failed"
