@@ -6,9 +6,11 @@
 # - the version tools/lib.sh reads, which names the release's archives;
 # - the newest entry of CHANGELOG.md, of the Debian changelog and of the
 #   AppStream releases, and the three give it the same date;
-# - the manual page's footer.
+# - the manual page's footer;
+# - the release's file names and tag in the commands of the README,
+#   CONTRIBUTING.md and docs/ (vesk-1.0.0.tar.gz, vesk_1.0.0_amd64.deb, v1.0.0).
 #   -DVERSION -DPROGRAM (empty without the window) -DCPACK_CONFIG -DLIB_SH
-#   -DCHANGELOG_MD -DCHANGELOG -DMETAINFO -DMAN_PAGE
+#   -DCHANGELOG_MD -DCHANGELOG -DMETAINFO -DMAN_PAGE -DSOURCE_DIR
 cmake_minimum_required(VERSION 3.25)
 set(failures "")
 macro(compare what found)
@@ -80,6 +82,25 @@ if(NOT th MATCHES "\"vesk ([^\"]+)\"")
 else()
   compare("the manual page's .TH" "${CMAKE_MATCH_1}")
 endif()
+
+# The documents' examples name the current release.
+file(GLOB documents ${SOURCE_DIR}/README.md ${SOURCE_DIR}/CONTRIBUTING.md ${SOURCE_DIR}/docs/*.md)
+foreach(document IN LISTS documents)
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${document})
+  file(STRINGS ${document} lines ENCODING UTF-8)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(REGEX MATCHALL "(vesk(-web)?[-_]|[ `(]v)[0-9]+\\.[0-9]+\\.[0-9]+" named "${line}")
+    foreach(release IN LISTS named)
+      string(REGEX REPLACE "^.*[-_v]" "" release_version "${release}")
+      if(NOT release_version STREQUAL VERSION)
+        string(STRIP "${release}" release)
+        string(APPEND failures "${name}:${number}: ${release} says \"${release_version}\"\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
 
 # The release's date, the same in the three entries.
 set(release_dates "")
