@@ -14,6 +14,7 @@
 #     desktop    the real program: on an X server, on Wayland, on the command line
 #     packaging  the installed files and the package's metadata
 #     web        the web page
+#     docs       the documents: what they quote and what they point to
 #   and `slow` where the quick loop leaves it out (the `quick` test preset runs
 #   every test without it): a test that starts a screen reader, a compositor or
 #   an accessibility bus, or takes more than a few seconds.
@@ -51,7 +52,7 @@ function(vesk_add_test)
 endfunction()
 
 # vesk_check_test_labels(<test> <label>...): one kind, and perhaps `slow`.
-set(VESK_TEST_KINDS unit window desktop packaging web)
+set(VESK_TEST_KINDS unit window desktop packaging web docs)
 function(vesk_check_test_labels name)
   set(kinds ${ARGN})
   list(REMOVE_ITEM kinds slow)

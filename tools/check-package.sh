@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package's round trip: build it with CPack and Debian's build
-# flags, check its control fields, contents, hardening and lintian's verdict, then install it with apt-get, start
-# the installed program in a virtual X server, see its window, close it, and
-# remove the package again.
+# The Debian package's round trip: build it as a release does
+# (tools/build-package.sh: CPack and Debian's build flags), check its control
+# fields, contents, hardening and lintian's verdict, then install it with
+# apt-get, start the installed program in a virtual X server, see its window,
+# close it, and remove the package again.
 #
 # The install, start and remove happen in a throwaway copy of this system: a
 # private mount namespace in which an overlay (this system's root below, an
@@ -13,11 +14,13 @@
 # It also runs inside a chroot whose / is a mount point (tools/in-chroot.sh's).
 #
 # The round trip's parts, each a script of its own:
+#   tools/build-package.sh                  builds the package
 #   tools/package-in-throwaway-root.sh      lays the throwaway root, runs the next in it
 #   tools/package-install-start-remove.sh   installs, starts and removes the package
 #   tools/check-installed-window.sh         sees the installed program's window
 #
-# Usage: tools/check-package.sh        (builds in build-deb/, or $VESK_DEB_BUILD_DIR)
+# Usage: tools/check-package.sh        (builds in build-deb/, or in
+#                                      $VESK_DEB_BUILD_DIR within the source folder)
 # Needs root or sudo for the throwaway root; tools/deps.sh test installs the tools.
 set -euo pipefail
 
@@ -38,26 +41,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-step "Building the package in $build"
-# Debian's build flags, every hardening feature on, handed to CMake as
-# debhelper hands them (the preprocessor's flags within the compiler's).
-buildflag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-  -DVESK_BUILD_WINDOW=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_FUZZ=OFF -DVESK_SANITIZE=OFF \
-  -DCMAKE_CXX_FLAGS="$(buildflag CXXFLAGS) $(buildflag CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(buildflag LDFLAGS)" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  >"$work/configure.log" ||
-  {
-    cat "$work/configure.log"
-    fail "configuring failed"
-  }
-cmake --build "$build" -j "${VESK_JOBS:-$(nproc)}"
-rm -f "$build"/vesk_*.deb
-(cd "$build" && cpack -G DEB)
-
-debs=("$build"/vesk_*.deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one vesk_*.deb in $build, found: ${debs[*]}"
-deb=${debs[0]}
+deb=$(bash "$root/tools/build-package.sh" "$build")
 version=$(dpkg-deb -f "$deb" Version)
 architecture=$(dpkg-deb -f "$deb" Architecture)
 [ "$(basename "$deb")" = "vesk_${version}_${architecture}.deb" ] ||

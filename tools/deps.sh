@@ -3,16 +3,17 @@
 # Installs the Debian packages vesk needs on Debian 12 or 13.
 #   deps.sh run    what building and running the calculator needs
 #   deps.sh web    what building and serving the web page needs
-#   deps.sh test   both, plus every tool the tests, benchmarks and checks use,
+#   deps.sh release  both, plus what making a release needs (tools/release.sh)
+#   deps.sh test   all of these, plus every tool the tests, benchmarks and checks use,
 #                  and the locales the decimal-comma tests run under
 # Does nothing that is already done; uses sudo when not run as root.
 set -euo pipefail
 
 mode=${1:-test}
 case "$mode" in
-  run | web | test) ;;
+  run | web | release | test) ;;
   *)
-    echo "usage: deps.sh run|web|test" >&2
+    echo "usage: deps.sh run|web|release|test" >&2
     exit 2
     ;;
 esac
@@ -33,6 +34,10 @@ run_packages=(
   # asking the X server whether it answers before Qt starts
   libxcb1-dev
 )
+
+# A release: the tracked source from git, the package's dependencies computed
+# by dpkg-shlibdeps (dpkg-dev), which asks `file` what each file is.
+release_packages=(git dpkg-dev file)
 
 # Tests, benchmarks, fuzzing and the package checks.
 test_packages=(
@@ -111,9 +116,10 @@ install_missing() {
 case "$mode" in
   run) install_missing "${run_packages[@]}" ;;
   web) install_missing "${web_packages[@]}" ;;
+  release) install_missing "${run_packages[@]}" "${web_packages[@]}" "${release_packages[@]}" ;;
   test)
-    install_missing "${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" \
-      "${web_test_packages[@]}"
+    install_missing "${run_packages[@]}" "${web_packages[@]}" "${release_packages[@]}" \
+      "${test_packages[@]}" "${web_test_packages[@]}"
     ;;
 esac
 if [ "$mode" != run ]; then

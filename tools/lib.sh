@@ -38,6 +38,26 @@ face_text() {
     "$(dirname "${BASH_SOURCE[0]}")/../src/form/face.json" "$1"
 }
 
+# project_version: the version of the project, as its CMakeLists.txt's
+# project() says; everything that shows a version takes it from there.
+project_version() {
+  local version
+  version=$(sed -n 's/^project(vesk VERSION \([0-9][0-9.]*\)[ )].*/\1/p' \
+    "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt")
+  [ -n "$version" ] || fail "no version in project() of CMakeLists.txt"
+  echo "$version"
+}
+
+# last_commit_time DIR: the time of the last commit, in seconds since 1970,
+# when DIR is the top of a git work tree (not a folder within another
+# project's); fails otherwise.
+last_commit_time() {
+  local top
+  top=$(git -C "$1" rev-parse --show-toplevel 2>/dev/null) || return 1
+  [ "$(cd "$top" && pwd -P)" = "$(cd "$1" && pwd -P)" ] || return 1
+  git -C "$1" log -1 --format=%ct
+}
+
 # step TITLE...: a heading before each step of a long check.
 step() {
   printf '\n== %s\n' "$*"

@@ -18,7 +18,7 @@ fuzz_seconds=${VESK_FUZZ_SECONDS:-60}
 
 bash tools/deps.sh test
 
-# Each step says how long it took, for the README's figures.
+# Each step says how long it took, for the figures in CONTRIBUTING.md.
 started=$SECONDS
 took() { echo "== $1 took $((SECONDS - started)) s"; started=$SECONDS; }
 
