@@ -871,22 +871,15 @@ if (language === "pl") {
   // from an origin of its own (no service worker answers there), with the
   // files that `pattern` matches held back at the server until the test
   // releases them; watched (watchStart) from its first script on.
-  async function heldStart(pattern, { afterBytes = 0, viewport = kDefaultViewport, touch = false, clock = false,
-                                      scripts = true } = {}) {
+  async function withHeldStart(pattern, { afterBytes = 0, viewport = kDefaultViewport, touch = false, clock = false,
+                                          scripts = true } = {}, body) {
     const server = await serveSite(siteDir);
     const held = server.hold(pattern, { afterBytes });
     const tab = await context.newPage();
     const errors = [];
     tab.on("pageerror", (error) => errors.push(String(error)));
-    const session = await context.newCDPSession(tab);
-    const close = async () => {
-      held.release();
-      await tab.close();
-      await server.close();
-      assert.deepEqual(errors, [], "errors thrown in the page");
-      assert.deepEqual(server.cspReports, [], "Content-Security-Policy violations");
-    };
     try {
+      const session = await context.newCDPSession(tab);
       await tab.setViewportSize(viewport);
       if (touch) await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
       if (clock) await tab.clock.install();
@@ -894,11 +887,14 @@ if (language === "pl") {
       await tab.goto(server.url, { waitUntil: "commit" });
       await held.requested;
       if (scripts) await tab.waitForFunction(scriptsRun);
-    } catch (error) {
-      await close().catch(() => {});
-      throw error;
+      await body({ tab, held, session, evaluate: evaluateIn(tab), seen: () => tab.evaluate(() => window.veskSeen) });
+      assert.deepEqual(errors, [], "errors thrown in the page");
+      assert.deepEqual(server.cspReports, [], "Content-Security-Policy violations");
+    } finally {
+      held.release();
+      await tab.close();
+      await server.close();
     }
-    return { tab, held, session, close, evaluate: evaluateIn(tab), seen: () => tab.evaluate(() => window.veskSeen) };
   }
   const numberOf = (selector) => Number(selector.match(/\d+$/)[0]);
   // Where the focus was when the page became ready, and a frame later.
@@ -912,8 +908,7 @@ if (language === "pl") {
   // a click does later), and OBLICZ, pressed twice, computes once, when the
   // page is ready, with what the form holds then.
   scenario("before ready: a tick, its field and OBLICZ, computed once when ready", async () => {
-    const start = await heldStart(/\.wasm$/);
-    try {
+    await withHeldStart(/\.wasm$/, {}, async (start) => {
       const { tab, evaluate } = start;
       const cos = goldenOption("Cos");
       const option = await optionByCaption(evaluate, cos.caption);
@@ -937,16 +932,13 @@ if (language === "pl") {
       assert.deepEqual(heard, [`${golden.heading} ${goldenResult(cos, ",")}`], "announced once");
       assert.equal(notices, 0);
       assert.equal((await tab.evaluate(shownState)).loading, false, "the loading text gone");
-    } finally {
-      await start.close();
-    }
+    });
   });
 
   // Typed before ready, into the field that has the focus from the first
   // paint: the focus stays there at ready.
   scenario("before ready: typed into the first field, which keeps the focus", async () => {
-    const start = await heldStart(/\.wasm$/);
-    try {
+    await withHeldStart(/\.wasm$/, {}, async (start) => {
       const { tab, evaluate } = start;
       const sin = goldenOption("Sin");
       const k = numberOf(await optionByCaption(evaluate, sin.caption));
@@ -957,9 +949,7 @@ if (language === "pl") {
       assert.deepEqual(await focusAtReady(start), [`text${k}`, `text${k}`]);
       await tab.click(await buttonByText(evaluate, golden.compute));
       assert.equal(await tab.textContent("#label5"), goldenResult(sin, ","), `${sin.caption} ${sin.angle}`);
-    } finally {
-      await start.close();
-    }
+    });
   });
 
   // Typed into the first field, and meanwhile another option ticked with no
@@ -967,8 +957,7 @@ if (language === "pl") {
   // and the focus goes from the field it disables to the live one, never to
   // the page.
   scenario("before ready: an option ticked unseen, the focus handed to its field at ready", async () => {
-    const start = await heldStart(/\.wasm$/);
-    try {
+    await withHeldStart(/\.wasm$/, {}, async (start) => {
       const { tab, evaluate } = start;
       const [sin, tg] = [goldenOption("Sin"), goldenOption("Tg")];
       const first = numberOf(await optionByCaption(evaluate, sin.caption));
@@ -983,16 +972,13 @@ if (language === "pl") {
       await tab.keyboard.type(tg.angle);
       await tab.click(await buttonByText(evaluate, golden.compute));
       assert.equal(await tab.textContent("#label5"), goldenResult(tg, ","), `${tg.caption} ${tg.angle}`);
-    } finally {
-      await start.close();
-    }
+    });
   });
 
   // On a phone before ready: a tap on a row's disabled field selects its
   // option and puts the caret there, so what the user types goes into it.
   scenario("before ready, one column: a tap on a row, then typing, goes into its field", async () => {
-    const start = await heldStart(/\.wasm$/, { viewport: kPhone, touch: true });
-    try {
+    await withHeldStart(/\.wasm$/, { viewport: kPhone, touch: true }, async (start) => {
       const { tab, evaluate } = start;
       const ctg = goldenOption("Ctg");
       const k = numberOf(await optionByCaption(evaluate, ctg.caption));
@@ -1006,16 +992,13 @@ if (language === "pl") {
       await tab.waitForSelector("html[data-ready=true]");
       assert.equal(await tab.textContent("#label5"), goldenResult(ctg, ","), `${ctg.caption} ${ctg.angle}`);
       assert.ok(!(await focusAtReady(start)).includes("BODY"), "the focus never on the page");
-    } finally {
-      await start.close();
-    }
+    });
   });
 
   // The start script itself slow to come: the style sheet alone says the
   // page is loading; no notice, ever.
   scenario("a start script slow to come: said to be loading, no notice", async () => {
-    const start = await heldStart(/\/start\.[0-9a-f]{8}\.js$/, { scripts: false });
-    try {
+    await withHeldStart(/\/start\.[0-9a-f]{8}\.js$/, { scripts: false }, async (start) => {
       const { tab } = start;
       await tab.waitForFunction(shownState, { loading: true }, { timeout: 10_000 });
       const waiting = await tab.evaluate(shownState);
@@ -1024,17 +1007,14 @@ if (language === "pl") {
       await tab.waitForSelector("html[data-ready=true]");
       const ready = await tab.evaluate(shownState);
       assert.deepEqual([ready.loading, ready.notice, (await start.seen()).notices], [false, false, 0]);
-    } finally {
-      await start.close();
-    }
+    });
   });
 
   // The module's download stalls part-way for 12 s (the page's clock run
   // ahead, not waited for): a wait, said as loading, with no advice to
   // refresh; when the bytes come, the page is ready and computes.
   scenario("a download stalled for 12 s: a wait, never a refresh notice", async () => {
-    const start = await heldStart(/\.wasm$/, { afterBytes: 1000, clock: true });
-    try {
+    await withHeldStart(/\.wasm$/, { afterBytes: 1000, clock: true }, async (start) => {
       const { tab, evaluate } = start;
       await tab.waitForFunction(shownState, { loading: true }, { timeout: 10_000 });
       await tab.clock.fastForward(12_000);
@@ -1048,9 +1028,7 @@ if (language === "pl") {
       await tab.fill(await liveField(evaluate), sin.angle);
       await tab.click(await buttonByText(evaluate, golden.compute));
       assert.equal(await tab.textContent("#label5"), goldenResult(sin, ","));
-    } finally {
-      await start.close();
-    }
+    });
   });
 
   // About 32 kbit/s: the start takes many seconds, and is never called failed.

@@ -317,10 +317,10 @@ async function focusRing(engine) {
   });
   await engine.evaluate(() => document.querySelector("#option1 input").focus());
   const seen = [await ring()];
-  for (const _ of [1, 2]) {
-    await engine.press("ArrowDown");
-    seen.push(await ring());
-  }
+  await engine.press("ArrowDown");
+  seen.push(await ring());
+  await engine.press("ArrowDown");
+  seen.push(await ring());
   assert.deepEqual(seen, ["option1 solid true", "option2 solid true", "option3 solid true"]);
 }
 
