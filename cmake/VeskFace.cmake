@@ -11,7 +11,7 @@
 # vesk_read_face() sets, in the caller's scope:
 #   VESK_FACE_JSON                the file's text
 #   VESK_FACE_<KEY>               each text (CAPTION, OPTION_GROUP, FIELD_NAME,
-#                                 COMPUTE, HEADING, COPY, DIVISION_BY_ZERO, OVERFLOW,
+#                                 FIELD_DESCRIPTION, COMPUTE, HEADING, COPY, DIVISION_BY_ZERO, OVERFLOW,
 #                                 and the page's DESCRIPTION, START_FAILED, NEEDS_JAVASCRIPT)
 #   VESK_FACE_OPTION_COUNT        how many options there are
 #   VESK_FACE_OPTION<k>, VESK_FACE_FUNCTION<k>, VESK_FACE_IN_WORDS<k>
@@ -51,7 +51,8 @@ endfunction()
 function(vesk_read_face)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VESK_FACE_FILE})
   file(READ ${VESK_FACE_FILE} json)
-  set(texts caption CAPTION optionGroup OPTION_GROUP fieldName FIELD_NAME compute COMPUTE
+  set(texts caption CAPTION optionGroup OPTION_GROUP fieldName FIELD_NAME
+            fieldDescription FIELD_DESCRIPTION compute COMPUTE
             heading HEADING copy COPY divisionByZero DIVISION_BY_ZERO overflow OVERFLOW
             description DESCRIPTION startFailed START_FAILED needsJavaScript NEEDS_JAVASCRIPT)
   set(values)

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Serves the built web page (one flat folder of static files) on localhost.
 
-Usage: serve_site.py [--port PORT] SITE_DIR
+Usage: serve_site.py [--port PORT] [--idle-seconds N] [--connections N] SITE_DIR
 
 Only the regular files directly inside SITE_DIR can be had, each by its own
 name ("/" is index.html): a path that names anything else, whether through
@@ -23,6 +23,11 @@ Content-Security-Policy (its <meta> tag's, read from index.html) with
 frame-ancestors 'none', which only a header can carry, so that no other site
 can frame the page; X-Content-Type-Options: nosniff; Referrer-Policy:
 no-referrer.
+
+A connection that sends nothing for --idle-seconds (15) is closed, and at
+most --connections (32) are served at once, on as many threads; more wait to
+be taken until one ends. However many connections are opened and left idle,
+the threads stay as many and none is held for ever.
 """
 import argparse
 import gzip
@@ -30,6 +35,7 @@ import hashlib
 import http.server
 import json
 import os
+import queue
 import re
 import sys
 import threading
@@ -122,8 +128,38 @@ class GzipCopies:
             return False
 
 
+class SiteServer(http.server.HTTPServer):
+    """Serves each connection on one of `connections` threads, made at the
+    start: a connection that finds them all busy waits (in the listening
+    queue) until one is free."""
+
+    request_queue_size = 128
+
+    def __init__(self, address, handler, connections):
+        super().__init__(address, handler)
+        self.taken = queue.Queue(maxsize=1)
+        for _ in range(connections):
+            threading.Thread(target=self.serve_connections, daemon=True).start()
+
+    def serve_connections(self):
+        while True:
+            request, client_address = self.taken.get()
+            try:
+                self.finish_request(request, client_address)
+            except Exception:
+                self.handle_error(request, client_address)
+            finally:
+                self.shutdown_request(request)
+
+    def process_request(self, request, client_address):
+        self.taken.put((request, client_address))
+
+
 class SiteHandler(http.server.BaseHTTPRequestHandler):
     site = "."
+    # Seconds a connection may stay silent, waiting for a request or in the
+    # middle of one, before it is closed.
+    timeout = 15
     gzip_copies = GzipCopies()
     protocol_version = "HTTP/1.1"
     server_version = "vesk-serve"
@@ -198,13 +234,20 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser(description="Serves the vesk web page on 127.0.0.1.")
     parser.add_argument("--port", type=int, default=8000)
+    parser.add_argument("--idle-seconds", type=float, default=SiteHandler.timeout,
+                        help="close a connection silent for this long (default %(default)s)")
+    parser.add_argument("--connections", type=int, default=32,
+                        help="serve at most this many connections at once (default %(default)s)")
     parser.add_argument("site")
     arguments = parser.parse_args()
+    if arguments.idle_seconds <= 0 or arguments.connections < 1:
+        parser.error("--idle-seconds must be above 0 and --connections at least 1")
     SiteHandler.site = os.path.realpath(arguments.site)
+    SiteHandler.timeout = arguments.idle_seconds
     if not os.path.isfile(os.path.join(SiteHandler.site, "index.html")):
         parser.error(f"{arguments.site} holds no index.html: build the page first")
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", arguments.port), SiteHandler)
+        server = SiteServer(("127.0.0.1", arguments.port), SiteHandler, arguments.connections)
     except OSError as error:
         sys.exit(f"serve_site.py: cannot listen on 127.0.0.1:{arguments.port}: {error.strerror}"
                  " (another server there? choose another port with --port, or VESK_WEB_PORT"

@@ -32,19 +32,6 @@ function fileMissing(message) {
   return error;
 }
 
-// The module's bytes as they arrive tell start.js that the start is alive: a
-// slow link is no failure.
-function reportingProgress(response) {
-  if (!response.ok || !response.body || typeof TransformStream !== "function") return response;
-  const progress = new TransformStream({
-    transform(chunk, controller) {
-      document.dispatchEvent(new Event("vesk-progress"));
-      controller.enqueue(chunk);
-    },
-  });
-  return new Response(response.body.pipeThrough(progress), { status: response.status, headers: response.headers });
-}
-
 export async function loadForm(wasmResponse) {
   if (!wasmResponse.ok) throw fileMissing(`${wasmResponse.url}: ${wasmResponse.status}`);
   const module = await compileModule(wasmResponse);
@@ -144,29 +131,6 @@ function columnForMinimumFont() {
       }
     }
   }
-}
-
-// In the one-column layout a row is one target: a tap anywhere on it (its
-// option, the gap, its disabled field, which lets taps through to the row)
-// clicks its option, as a tap on the option itself would, then puts the caret
-// at the end of its field. Keys, and clicks the page makes, pass untouched.
-function selectRowsOnTap(client, options, fields) {
-  client.addEventListener("click", (event) => {
-    if (event.detail === 0 || !isColumnLayout()) return;
-    const row = fields.findIndex((field, i) => {
-      const bands = [field, options[i].closest("label")].map((element) => element.getBoundingClientRect());
-      return event.clientY >= Math.min(...bands.map((band) => band.top)) &&
-             event.clientY < Math.max(...bands.map((band) => band.bottom));
-    });
-    const field = fields[row];
-    // The live field places the caret where tapped; an option's own button
-    // (a target only where the style is missing) selects it by itself.
-    if (!field || (event.target === field && !field.disabled) || event.target === options[row]) return;
-    event.preventDefault(); // a label would click its option once more
-    options[row].click();
-    field.focus();
-    field.setSelectionRange(field.value.length, field.value.length);
-  });
 }
 
 // A long result keeps its label's left and top and grows to the layout's
@@ -271,7 +235,7 @@ async function start() {
   const response = await fetch(url).catch((error) => {
     throw fileMissing(`${url}: ${error}`);
   });
-  const form = await loadForm(reportingProgress(response));
+  const form = await loadForm(response);
   const fields = Array.from({ length: form.optionCount() }, (_, i) => document.getElementById(`text${i + 1}`));
   const options = [...document.querySelectorAll('input[name="function"]')];
   const compute = document.getElementById("command1");
@@ -282,11 +246,17 @@ async function start() {
   const separator = decimalSeparator(browserLanguages());
 
   // Everything shown comes from the form: the ticked option, the fields that
-  // take input and the result.
+  // take input and the result. A field that stops taking input while it has
+  // the focus hands the focus to the one that does. WebKit resets controls
+  // that browsers must not restore (autocomplete="off") to their defaults
+  // after the page comes back from its cache, with no event: the defaults
+  // are kept equal to what is shown, so such a reset changes nothing.
   const show = () => {
     const selected = form.selectedOption();
-    options.forEach((option) => (option.checked = Number(option.value) === selected));
+    const focused = document.activeElement;
+    options.forEach((option) => (option.checked = option.defaultChecked = Number(option.value) === selected));
     fields.forEach((field, i) => (field.disabled = !form.isFieldEnabled(i + 1)));
+    if (fields.includes(focused) && focused.disabled) fields.find((field) => !field.disabled)?.focus();
     const text = form.resultText().replace(".", separator);
     if (result.textContent !== text) {
       result.textContent = text;
@@ -310,7 +280,12 @@ async function start() {
       }
     }),
   );
-  compute.addEventListener("click", () => {
+  const keepText = (field) => (field.defaultValue = field.value);
+  fields.forEach((field) => {
+    keepText(field);
+    field.addEventListener("input", () => keepText(field));
+  });
+  const computeNow = () => {
     fields.forEach((field, i) => form.setFieldText(i + 1, field.value));
     const failure = form.compute();
     show();
@@ -321,9 +296,9 @@ async function start() {
     }
     announce(announcement, `${face.heading} ${result.textContent}`);
     bringIntoView(result);
-  });
+  };
+  compute.addEventListener("click", computeNow);
   dialog.addEventListener("close", () => compute.focus());
-  selectRowsOnTap(document.querySelector(".client"), options, fields);
 
   copy.addEventListener("click", () => copyText(result.textContent));
   document.addEventListener("keydown", (event) => {
@@ -342,19 +317,21 @@ async function start() {
   // A page restored from the back/forward cache, or whose options the browser
   // restored late, shows the form's state again.
   window.addEventListener("pageshow", adoptTicked);
-  // The focus goes to the live field unless the user has put it somewhere.
-  const focused = document.activeElement;
-  if (!focused || focused === document.body || focused === document.documentElement) {
-    fields[form.selectedOption() - 1]?.focus();
+  // Ready (for the tests and the benchmark also when, since navigation); an
+  // OBLICZ pressed before (start.js) computes now, once, with what the form
+  // holds now.
+  const root = document.documentElement;
+  root.dataset.readyAt = String(performance.now());
+  root.dataset.ready = "true";
+  if (root.dataset.computePending) {
+    delete root.dataset.computePending;
+    computeNow();
   }
-  // For the tests and the benchmark: ready, and when (since navigation).
-  document.documentElement.dataset.readyAt = String(performance.now());
-  document.documentElement.dataset.ready = "true";
   registerServiceWorker();
 }
 
 // A start that fails (no module, a corrupt one, no WebAssembly) is shown by
-// start.js, which also watches for a start that never comes.
+// start.js.
 function reportStartFailure(error) {
   console.error(error);
   document.dispatchEvent(new CustomEvent("vesk-start-failed", { detail: error?.cause ?? null }));

@@ -80,6 +80,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
     // QLineEdit stops at 32767 characters by default; the fields have no limit.
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setAccessibleName(FaceText(face::kFieldNamePattern).arg(caption));
+    field->setAccessibleDescription(FaceText(face::kFieldDescription));
     field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this,
             [this, k](const QString& text) { FieldEdited(k, text); });

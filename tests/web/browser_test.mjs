@@ -1,22 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The page in headless Chromium (the system's own, never a downloaded one),
-// in one browser language: the desktop window's scenarios and axe-core, the
-// one-column layout, the dark and high-contrast schemes, copying, and any
-// language the browser may report.
-// Usage: node browser_test.mjs SITE_DIR pl|en   (VESK_CHROMIUM: the browser)
+// in one browser language: what users read, from the golden copy, the desktop
+// window's scenarios and axe-core, the one-column layout, the dark and
+// high-contrast schemes, copying, any language the browser may report, and
+// the page before it is ready, its module held back until the test releases it.
+// Usage: node browser_test.mjs SITE_DIR pl|en   (VESK_CHROMIUM: the browser;
+//   VESK_SCENARIOS: a pattern, to run only the scenarios whose names match)
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { buttonByText, golden, goldenMismatch, goldenOption, goldenResult, liveField,
+         optionByCaption } from "./golden.mjs";
+import { scriptsRun, shownState, watchStart } from "./page_watch.mjs";
 import { openSiteInChromium } from "./site_in_chromium.mjs";
+import { serveSite } from "./site_server.mjs";
 
 const [siteDir, language] = process.argv.slice(2);
 const locale = { pl: "pl-PL", en: "en-US" }[language];
 assert.ok(siteDir && locale, "usage: node browser_test.mjs SITE_DIR pl|en");
 const separator = language === "pl" ? "," : ".";
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-// What both faces show, from the one file the window reads too.
+// What both faces show, from the one file the window reads too: places,
+// sizes and counts. The texts users read are checked against the golden copy.
 const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
 const kOptionNumbers = face.options.map((_, i) => i + 1);
+const pixels = (place) => place.map((twips) => twips / face.window.twipsPerPixel);
+const evaluateIn = (tab) => (fn, arg) => tab.evaluate(fn, arg);
 // The fields that take input when only option k's does.
 const onlyField = (k) => kOptionNumbers.map((j) => j === k);
 const kDefaultViewport = { width: 1280, height: 720 };
@@ -42,6 +51,7 @@ async function resetEmulation() {
   await page.emulateMedia({ colorScheme: "light", forcedColors: "none" });
   await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: false });
   await cdp.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
+  await cdp.send("Emulation.setPageScaleFactor", { pageScaleFactor: 1 });
 }
 
 const result = () => page.textContent("#label5");
@@ -69,8 +79,8 @@ const scenarios = [];
 const scenario = (name, body) => scenarios.push({ name, body });
 
 scenario("first view", async () => {
-  assert.equal(await page.title(), face.caption);
-  assert.equal((await page.textContent("h1")).trim(), face.caption);
+  assert.equal(await page.title(), golden.caption);
+  assert.equal((await page.textContent("h1")).trim(), golden.caption);
   assert.equal(await page.isVisible("#copy"), false, "the window copies with Ctrl+C, no button");
   assert.equal(await page.getAttribute("html", "lang"), "pl");
   // The tab's icon is the application's own SVG, under whatever name the site gives it.
@@ -85,7 +95,7 @@ scenario("first view", async () => {
   assert.equal(await checkedOption(), "1");
   assert.deepEqual(await enabledFields(), onlyField(1));
   assert.equal(await focusedId(), "text1");
-  assert.equal(await page.textContent("#label6"), face.heading);
+  assert.equal(await page.textContent("#label6"), golden.heading);
   assert.equal(await result(), "");
   // Every control at its place in the window's table (twips over twips per pixel).
   const ids = face.options.flatMap((_, i) => [`option${i + 1}`, `text${i + 1}`]).concat("command1", "label6");
@@ -99,7 +109,6 @@ scenario("first view", async () => {
              ...Object.fromEntries(ids.map((id) => [id, box(id)])),
              label5: box("label5").slice(0, 2) };
   }, ids);
-  const pixels = (place) => place.map((twips) => twips / face.window.twipsPerPixel);
   assert.deepEqual(boxes, {
     client: pixels(face.window.client),
     ...Object.fromEntries(face.options.flatMap((option, i) =>
@@ -116,6 +125,12 @@ scenario("first view", async () => {
   for (const [i, option] of face.options.entries()) {
     assert.equal(await page.getAttribute(`#text${i + 1}`, "aria-label"), face.fieldName.replace("%1", option.caption));
   }
+  // Each field tells a screen reader how its number is written.
+  const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+  const described = nodes.filter((node) => node.role?.value === "textbox")
+                         .map((node) => [node.name?.value, node.description?.value]);
+  assert.deepEqual(described, face.options.map((option) =>
+    [face.fieldName.replace("%1", option.caption), face.fieldDescription]));
   // The result is said by a live region of its own, so that each OBLICZ is heard.
   assert.equal(await page.getAttribute("#label5", "aria-labelledby"), "label6");
   assert.equal(await page.getAttribute("#announcement", "aria-live"), "polite");
@@ -183,35 +198,56 @@ scenario("Enter in a field presses nothing; Space and Enter press OBLICZ", async
   assert.equal(await result(), `-0${separator}5`);
 });
 
-for (const [name, option, text, message] of [
-  ["division by zero", 4, "", face.divisionByZero],
-  ["overflow", 1, "1E309", face.overflow],
+// Each option, found by its visible caption, computes the golden copy's
+// function of its angle; OBLICZ is found by its text. A caption moved to
+// another option or a text changed fails here, naming both texts.
+scenario("what users read: each caption computes its function", async () => {
+  const evaluate = evaluateIn(page);
+  const compute = await buttonByText(evaluate, golden.compute);
+  for (const row of golden.options) {
+    await page.click(await optionByCaption(evaluate, row.caption));
+    await page.fill(await liveField(evaluate), row.angle);
+    await page.click(compute);
+    const shown = await result();
+    assert.equal(shown, goldenResult(row, separator), await goldenMismatch(evaluate, row, shown, separator));
+  }
+});
+
+// [failure, the function (golden), its angle, the golden message]
+for (const [name, func, text, message] of [
+  ["division by zero", "Ctg", "", golden.divisionByZero],
+  ["overflow", "Sin", "1E309", golden.overflow],
 ]) {
   scenario(`failure: ${name}`, async () => {
-    await page.fill("#text1", "60");
-    await page.click("#option3");
-    await page.fill("#text3", "60");
+    const evaluate = evaluateIn(page);
+    const [tg, cos] = [goldenOption("Tg"), goldenOption("Cos")];
+    await page.click(await optionByCaption(evaluate, tg.caption));
+    const tgField = await liveField(evaluate);
+    await page.fill(tgField, tg.angle);
     await page.click("#command1");
-    assert.equal(await result(), `1${separator}73`);
-    await page.click(`#option${option}`);
-    await page.fill(`#text${option}`, text);
+    const before = goldenResult(tg, separator);
+    assert.equal(await result(), before);
+    await page.click(await optionByCaption(evaluate, goldenOption(func).caption));
+    const field = await liveField(evaluate);
+    await page.fill(field, text);
     await page.click("#command1");
     const dialog = await failureDialog();
     assert.equal(await dialog.getAttribute("role"), "alertdialog");
-    assert.equal(await page.textContent("#failure-title"), face.caption);
+    assert.equal(await page.textContent("#failure-title"), golden.caption);
     assert.equal(await page.textContent("#failure-message"), message);
-    assert.equal(await result(), `1${separator}73`, "the result stays as it was");
-    assert.equal(await page.inputValue(`#text${option}`), text);
-    assert.equal(await page.inputValue("#text3"), "60");
+    assert.equal(await result(), before, "the result stays as it was");
+    assert.equal(await page.inputValue(field), text);
+    assert.equal(await page.inputValue(tgField), tg.angle);
     await runAxe(`the ${name} dialog`);
     // Modal: the page under the dialog takes no clicks.
-    await assert.rejects(page.click("#option2", { timeout: 500 }));
+    const cosOption = await optionByCaption(evaluate, cos.caption);
+    await assert.rejects(page.click(cosOption, { timeout: 500 }));
     await page.click("#failure-ok");
     assert.equal(await dialog.evaluate((d) => d.open), false);
-    await page.click("#option2");
-    await page.fill("#text2", "60");
+    await page.click(cosOption);
+    await page.fill(await liveField(evaluate), cos.angle);
     await page.click("#command1");
-    assert.equal(await result(), `0${separator}5`, "the page keeps working");
+    assert.equal(await result(), goldenResult(cos, separator), "the page keeps working");
   });
 }
 
@@ -235,11 +271,13 @@ scenario("long results are shown whole", async () => {
       return { whole: label.scrollWidth <= label.clientWidth,
                inside: box.right <= client.left + rightLimit, left: box.left - client.left,
                fontPt: parseFloat(getComputedStyle(label).fontSize) * 0.75 };
-    }, 515 - face.longResult.rightMarginTwips / 15);
-    assert.deepEqual([fit.whole, fit.inside, Math.round(fit.left)], [true, true, 312], shown);
+    }, (face.window.client[0] - face.longResult.rightMarginTwips) / face.window.twipsPerPixel);
+    const [left] = pixels(face.window.Label5.place);
+    assert.deepEqual({ whole: fit.whole, inside: fit.inside, left: Math.round(fit.left) },
+                     { whole: true, inside: true, left }, shown);
     const { stepPoints, smallestPoints } = face.longResult;
     assert.ok(fit.fontPt >= smallestPoints, `readable size for ${shown}: ${fit.fontPt}pt`);
-    const steps = (20.25 - fit.fontPt) / stepPoints;
+    const steps = (face.window.Label5.points - fit.fontPt) / stepPoints;
     assert.ok(Math.abs(steps - Math.round(steps)) < 1e-3, `${fit.fontPt}pt on the rule's steps`);
   }
 });
@@ -314,7 +352,8 @@ scenario("one column below the window's width", async () => {
   // As wide as the window: the window itself.
   await page.setViewportSize({ width: kWindowWidth, height: 740 });
   await openPage();
-  assert.deepEqual(Object.values(await boxesOf(["text1"])).map((b) => [b.width, b.height]), [[41, 19]]);
+  assert.deepEqual(Object.values(await boxesOf(["text1"])).map((b) => [b.width, b.height]),
+                   [pixels(face.options[0].text).slice(2)]);
   assert.equal(await page.isVisible("#copy"), false);
   assert.equal(await noHorizontalScroll(), true, "the window fits across");
 });
@@ -366,15 +405,18 @@ scenario("the focus is always visible", async () => {
     await openPage();
     await page.click("#command1");  // a result, so that the copy button takes the focus
     await page.focus("#text1");
-    const expected = ["text1", "command1", "option1", ...(width === 360 ? ["copy"] : [])];
+    // Tab along the focus order, then the arrow keys within the options.
+    const keys = ["Tab", "Tab", ...(width === 360 ? ["Tab", "Shift+Tab"] : []), "ArrowDown", "ArrowDown"];
+    const expected = ["text1", "command1", "option1", ...(width === 360 ? ["copy", "option1"] : []), "option2",
+                      "option3"];
     const seen = [];
-    for (let i = 0; i < expected.length; ++i) {
+    for (const key of [...keys, null]) {
       seen.push(await page.evaluate(() => {
         const style = getComputedStyle(document.activeElement);
         return `${document.activeElement.id || document.activeElement.closest("label")?.id} ` +
                `${style.outlineStyle} ${parseFloat(style.outlineWidth) >= 2}`;
       }));
-      await page.keyboard.press("Tab");
+      if (key) await page.keyboard.press(key);
     }
     assert.deepEqual(seen, expected.map((id) => `${id} solid true`), `${width} px`);
   }
@@ -670,35 +712,37 @@ scenario("one column: no title bar, the heading kept for screen readers", async 
 
 // ---- One function, every result heard and seen ----------------------------------
 
-// What the page shows of the form: the ticked option, the fields that take
-// input, and where the focus is.
-const formState = (tab = page) => tab.evaluate(() => ({
-  checked: [...document.querySelectorAll('input[name="function"]')].filter((o) => o.checked).map((o) => o.value),
-  enabled: [...document.querySelectorAll(".field")].map((field) => !field.disabled),
-  focused: document.activeElement.id || document.activeElement.closest("label")?.id || document.activeElement.tagName,
-}));
-
-scenario("away and Back: the ticked function is the one computed", async () => {
-  await page.click("#option3");
-  await page.fill("#text3", "45");
-  await page.goto("about:blank");
-  await page.goBack();
-  await page.waitForSelector("html[data-ready=true]");
-  // Not from the back/forward cache (the server says no-store): a new start,
-  // with whatever the browser restored.
-  const how = await page.evaluate(() => performance.getEntriesByType("navigation")[0].type);
-  assert.equal(how, "back_forward");
-  const state = await formState();
-  assert.deepEqual({ ...state, focused: undefined },
-                   { checked: state.checked, enabled: onlyField(Number(state.checked[0])), focused: undefined },
-                   "the ticked option's field alone takes input");
-  assert.equal(state.checked.length, 1);
-  const k = Number(state.checked[0]);
-  await page.fill(`#text${k}`, "45");
-  await page.click("#command1");
-  const expected = { 1: `0${separator}71`, 3: "1" }[k];
-  assert.equal(await result(), expected, `function ${k} of 45`);
-});
+// The golden CTG computed, then away and Back, or a reload: in Chromium each
+// is a new start (the server says no-store, so the page is not kept whole,
+// and the browser restores no control: autocomplete="off"), with the first
+// option ticked, its field alone live, empty and focused, no result, and
+// OBLICZ computing that option's function.
+for (const how of ["Back", "reload"]) {
+  scenario(`after CTG, ${how}: a new start, the first option ticked and computed`, async () => {
+    const evaluate = evaluateIn(page);
+    const [ctg, sin] = [goldenOption("Ctg"), goldenOption("Sin")];
+    await page.click(await optionByCaption(evaluate, ctg.caption));
+    await page.fill(await liveField(evaluate), ctg.angle);
+    await page.click("#command1");
+    assert.equal(await result(), goldenResult(ctg, separator));
+    if (how === "Back") {
+      await page.goto("about:blank");
+      await page.goBack();
+    } else {
+      await page.reload();
+    }
+    await page.waitForSelector("html[data-ready=true]");
+    const type = await page.evaluate(() => performance.getEntriesByType("navigation")[0].type);
+    assert.equal(type, { Back: "back_forward", reload: "reload" }[how]);
+    const k = Number((await optionByCaption(evaluate, sin.caption)).replace("#option", ""));
+    const { ready, loading, notice, ...state } = await page.evaluate(shownState);
+    assert.deepEqual(state, { checked: [String(k)], enabled: onlyField(k), values: kOptionNumbers.map(() => ""),
+                              result: "", focused: `text${k}` }, `${how}: the page's one state`);
+    await page.fill(await liveField(evaluate), sin.angle);
+    await page.click("#command1");
+    assert.equal(await result(), goldenResult(sin, separator), `${sin.caption} ${sin.angle} after ${how}`);
+  });
+}
 
 scenario("the same result twice is announced twice", async () => {
   const heard = () => page.evaluate(() => window.veskHeard);
@@ -763,33 +807,228 @@ scenario("the result in view after OBLICZ: a phone sideways, 400 % zoom, and no 
   assert.deepEqual([before.inside, after.inside, after.scrollY], [true, true, before.scrollY], "no jump when in view");
 });
 
+// Pinch-zoomed and panned to the far corner (as a user does, with the
+// wheel), the result lies inside the layout viewport but out of the visual
+// one, which alone the user sees: OBLICZ brings it into sight.
+scenario("the result in view after OBLICZ: pinch-zoomed and panned away", async () => {
+  const where = () => page.evaluate(() => {
+    const box = document.getElementById("label5").getBoundingClientRect();
+    const view = window.visualViewport;
+    return { visual: box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height &&
+                     box.left >= view.offsetLeft && box.right <= view.offsetLeft + view.width,
+             layout: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth,
+             corner: Math.round(view.offsetLeft + view.width) >= innerWidth - 1 &&
+                     Math.round(view.offsetTop + view.height) >= innerHeight - 1 };
+  });
+  await page.fill("#text1", "30");  // first: typing brings its field into view
+  await cdp.send("Emulation.setPageScaleFactor", { pageScaleFactor: 2 });
+  await page.mouse.move(kDefaultViewport.width / 2, kDefaultViewport.height / 2);
+  await page.mouse.wheel(kDefaultViewport.width, kDefaultViewport.height);
+  await page.waitForFunction(() => {
+    const view = window.visualViewport;
+    return view.scale === 2 && Math.round(view.offsetLeft + view.width) >= innerWidth - 1 &&
+           Math.round(view.offsetTop + view.height) >= innerHeight - 1;
+  }, null, { timeout: 5000 });
+  assert.deepEqual(await where(), { visual: false, layout: true, corner: true }, "panned away from the result");
+  await page.evaluate(() => document.getElementById("command1").focus({ preventScroll: true }));
+  await page.keyboard.press("Enter");
+  assert.equal(await result(), `0${separator}5`);
+  assert.equal((await where()).visual, true, "the result in the visual viewport");
+});
+
+// The keypad's decimal key where the keyboard layout gives it "," (Polish),
+// sent as Chromium's input sends a real key: a period in the field. The main
+// keyboard's comma stays a comma, and the same key with Num Lock off
+// (Delete) deletes.
+scenario("the keypad's decimal key types a period", async () => {
+  const kKeys = {
+    keypadComma: { key: ",", code: "NumpadDecimal", text: ",", windowsVirtualKeyCode: 110, location: 3 },
+    comma: { key: ",", code: "Comma", text: ",", windowsVirtualKeyCode: 188, location: 0 },
+    keypadDelete: { key: "Delete", code: "NumpadDecimal", windowsVirtualKeyCode: 46, location: 3 },
+  };
+  const press = async ({ text, ...key }) => {
+    await cdp.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", text, unmodifiedText: text,
+                                               nativeVirtualKeyCode: key.windowsVirtualKeyCode, ...key });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", nativeVirtualKeyCode: key.windowsVirtualKeyCode, ...key });
+  };
+  // [key after "30", then "5": the field, the result]
+  for (const [name, field, shown] of [["keypadComma", "30.5", `0${separator}51`], ["comma", "30,5", `0${separator}5`]]) {
+    await page.fill("#text1", "30");
+    await press(kKeys[name]);
+    await page.keyboard.type("5");
+    assert.equal(await page.inputValue("#text1"), field, name);
+    await page.click("#command1");
+    assert.equal(await result(), shown, name);
+  }
+  await page.focus("#text1");
+  await page.evaluate(() => document.getElementById("text1").setSelectionRange(2, 2));
+  await press(kKeys.keypadDelete);
+  assert.equal(await page.inputValue("#text1"), "305", "Num Lock off: Delete");
+});
+
 if (language === "pl") {
-  // A fresh browser on a slow link, slower still for the CPU: the form is
-  // drawn before it works. What the user did meanwhile is kept, and the
-  // focus stays where the user put it.
-  scenario("acting before ready on a slow link and CPU", async () => {
-    const slow = await openSiteInChromium(siteDir, { locale });
+  // The page caught before it is ready, the same way on every run: served
+  // from an origin of its own (no service worker answers there), with the
+  // files that `pattern` matches held back at the server until the test
+  // releases them; watched (watchStart) from its first script on.
+  async function withHeldStart(pattern, { afterBytes = 0, viewport = kDefaultViewport, touch = false, clock = false,
+                                          scripts = true } = {}, body) {
+    const server = await serveSite(siteDir);
+    const held = server.hold(pattern, { afterBytes });
+    const tab = await context.newPage();
+    const errors = [];
+    tab.on("pageerror", (error) => errors.push(String(error)));
     try {
-      const session = slow.cdp;
-      await session.send("Network.enable");
-      await session.send("Network.emulateNetworkConditions",
-                         { offline: false, latency: 150, downloadThroughput: 12_000, uploadThroughput: 12_000 });
-      await session.send("Emulation.setCPUThrottlingRate", { rate: 6 });
-      await slow.page.goto(slow.url, { waitUntil: "commit" });
-      await slow.page.waitForSelector("#option2", { state: "visible" });
-      await slow.page.click("#option2");
-      const early = await slow.page.evaluate(() => document.documentElement.dataset.ready ?? "not ready");
-      assert.equal(early, "not ready", "the option was clicked before the page was ready");
-      await slow.page.waitForSelector("html[data-ready=true]", { timeout: 60_000 });
-      await session.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-      assert.deepEqual(await formState(slow.page), { checked: ["2"], enabled: onlyField(2), focused: "option2" });
-      await slow.page.fill("#text2", "60");
-      await slow.page.click("#command1");
-      assert.equal(await slow.page.textContent("#label5"), "0,5", "COS 60");
-      assert.deepEqual(slow.pageErrors, []);
+      const session = await context.newCDPSession(tab);
+      await tab.setViewportSize(viewport);
+      if (touch) await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+      if (clock) await tab.clock.install();
+      await tab.addInitScript(watchStart);
+      await tab.goto(server.url, { waitUntil: "commit" });
+      await held.requested;
+      if (scripts) await tab.waitForFunction(scriptsRun);
+      await body({ tab, held, session, evaluate: evaluateIn(tab), seen: () => tab.evaluate(() => window.veskSeen) });
+      assert.deepEqual(errors, [], "errors thrown in the page");
+      assert.deepEqual(server.cspReports, [], "Content-Security-Policy violations");
     } finally {
-      await slow.close();
+      held.release();
+      await tab.close();
+      await server.close();
     }
+  }
+  const numberOf = (selector) => Number(selector.match(/\d+$/)[0]);
+  // Where the focus was when the page became ready, and a frame later.
+  const focusAtReady = async (start) => {
+    await start.tab.waitForFunction(() => window.veskSeen.focusAtReady.length === 2);
+    return (await start.seen()).focusAtReady;
+  };
+
+  // Before the module is ready the form already works as one calculator: a
+  // tick makes its field the only live one (the focus stays on the option, as
+  // a click does later), and OBLICZ, pressed twice, computes once, when the
+  // page is ready, with what the form holds then.
+  scenario("before ready: a tick, its field and OBLICZ, computed once when ready", async () => {
+    await withHeldStart(/\.wasm$/, {}, async (start) => {
+      const { tab, evaluate } = start;
+      const cos = goldenOption("Cos");
+      const option = await optionByCaption(evaluate, cos.caption);
+      const k = numberOf(option);
+      await tab.click(option);
+      const ticked = await tab.evaluate(shownState);
+      assert.deepEqual([ticked.ready, ticked.checked, ticked.enabled, ticked.focused],
+                       [false, [String(k)], onlyField(k), `option${k}`], "a tick before ready");
+      await tab.fill(await liveField(evaluate), cos.angle);
+      const compute = await buttonByText(evaluate, golden.compute);
+      await tab.click(compute);
+      await tab.click(compute);
+      const waiting = await tab.evaluate(shownState);
+      assert.deepEqual([waiting.ready, waiting.result, waiting.loading, waiting.notice], [false, "", true, false],
+                       "OBLICZ before ready: said to be loading");
+      start.held.release();
+      await tab.waitForSelector("html[data-ready=true]");
+      assert.equal(await tab.textContent("#label5"), goldenResult(cos, ","), `${cos.caption} ${cos.angle}`);
+      assert.deepEqual(await focusAtReady(start), ["command1", "command1"]);
+      const { heard, notices } = await start.seen();
+      assert.deepEqual(heard, [`${golden.heading} ${goldenResult(cos, ",")}`], "announced once");
+      assert.equal(notices, 0);
+      assert.equal((await tab.evaluate(shownState)).loading, false, "the loading text gone");
+    });
+  });
+
+  // Typed before ready, into the field that has the focus from the first
+  // paint: the focus stays there at ready.
+  scenario("before ready: typed into the first field, which keeps the focus", async () => {
+    await withHeldStart(/\.wasm$/, {}, async (start) => {
+      const { tab, evaluate } = start;
+      const sin = goldenOption("Sin");
+      const k = numberOf(await optionByCaption(evaluate, sin.caption));
+      assert.equal((await tab.evaluate(shownState)).focused, `text${k}`, "the focus from the first paint");
+      await tab.keyboard.type(sin.angle);
+      start.held.release();
+      await tab.waitForSelector("html[data-ready=true]");
+      assert.deepEqual(await focusAtReady(start), [`text${k}`, `text${k}`]);
+      await tab.click(await buttonByText(evaluate, golden.compute));
+      assert.equal(await tab.textContent("#label5"), goldenResult(sin, ","), `${sin.caption} ${sin.angle}`);
+    });
+  });
+
+  // Typed into the first field, and meanwhile another option ticked with no
+  // event, as a browser restores one: at ready the page takes that option,
+  // and the focus goes from the field it disables to the live one, never to
+  // the page.
+  scenario("before ready: an option ticked unseen, the focus handed to its field at ready", async () => {
+    await withHeldStart(/\.wasm$/, {}, async (start) => {
+      const { tab, evaluate } = start;
+      const [sin, tg] = [goldenOption("Sin"), goldenOption("Tg")];
+      const first = numberOf(await optionByCaption(evaluate, sin.caption));
+      const k = numberOf(await optionByCaption(evaluate, tg.caption));
+      await tab.keyboard.type(tg.angle);
+      await tab.evaluate((k) => (document.querySelector(`#option${k} input`).checked = true), k);
+      start.held.release();
+      await tab.waitForSelector("html[data-ready=true]");
+      assert.deepEqual(await focusAtReady(start), [`text${k}`, `text${k}`], "the focus at ready");
+      const ready = await tab.evaluate(shownState);
+      assert.deepEqual([ready.checked, ready.enabled, ready.values[first - 1]], [[String(k)], onlyField(k), tg.angle]);
+      await tab.keyboard.type(tg.angle);
+      await tab.click(await buttonByText(evaluate, golden.compute));
+      assert.equal(await tab.textContent("#label5"), goldenResult(tg, ","), `${tg.caption} ${tg.angle}`);
+    });
+  });
+
+  // On a phone before ready: a tap on a row's disabled field selects its
+  // option and puts the caret there, so what the user types goes into it.
+  scenario("before ready, one column: a tap on a row, then typing, goes into its field", async () => {
+    await withHeldStart(/\.wasm$/, { viewport: kPhone, touch: true }, async (start) => {
+      const { tab, evaluate } = start;
+      const ctg = goldenOption("Ctg");
+      const k = numberOf(await optionByCaption(evaluate, ctg.caption));
+      await tapAt(await centreOf(`#text${k}`, tab), start.session);
+      await tab.keyboard.type(ctg.angle);
+      const typed = await tab.evaluate(shownState);
+      assert.deepEqual([typed.ready, typed.checked, typed.enabled, typed.focused, typed.values[k - 1]],
+                       [false, [String(k)], onlyField(k), `text${k}`, ctg.angle], "a tap before ready");
+      await tapAt(await centreOf(await buttonByText(evaluate, golden.compute), tab), start.session);
+      start.held.release();
+      await tab.waitForSelector("html[data-ready=true]");
+      assert.equal(await tab.textContent("#label5"), goldenResult(ctg, ","), `${ctg.caption} ${ctg.angle}`);
+      assert.ok(!(await focusAtReady(start)).includes("BODY"), "the focus never on the page");
+    });
+  });
+
+  // The start script itself slow to come: the style sheet alone says the
+  // page is loading; no notice, ever.
+  scenario("a start script slow to come: said to be loading, no notice", async () => {
+    await withHeldStart(/\/start\.[0-9a-f]{8}\.js$/, { scripts: false }, async (start) => {
+      const { tab } = start;
+      await tab.waitForFunction(shownState, { loading: true }, { timeout: 10_000 });
+      const waiting = await tab.evaluate(shownState);
+      assert.deepEqual([waiting.ready, waiting.loading, waiting.notice], [false, true, false], "said to be loading");
+      start.held.release();
+      await tab.waitForSelector("html[data-ready=true]");
+      const ready = await tab.evaluate(shownState);
+      assert.deepEqual([ready.loading, ready.notice, (await start.seen()).notices], [false, false, 0]);
+    });
+  });
+
+  // The module's download stalls part-way for 12 s (the page's clock run
+  // ahead, not waited for): a wait, said as loading, with no advice to
+  // refresh; when the bytes come, the page is ready and computes.
+  scenario("a download stalled for 12 s: a wait, never a refresh notice", async () => {
+    await withHeldStart(/\.wasm$/, { afterBytes: 1000, clock: true }, async (start) => {
+      const { tab, evaluate } = start;
+      await tab.waitForFunction(shownState, { loading: true }, { timeout: 10_000 });
+      await tab.clock.fastForward(12_000);
+      const stalled = await tab.evaluate(shownState);
+      assert.deepEqual([stalled.ready, stalled.loading, stalled.notice, (await start.seen()).notices],
+                       [false, true, false, 0], "12 s into the stall");
+      start.held.release();
+      await tab.waitForSelector("html[data-ready=true]");
+      assert.equal((await start.seen()).notices, 0, "a notice shown");
+      const sin = goldenOption("Sin");
+      await tab.fill(await liveField(evaluate), sin.angle);
+      await tab.click(await buttonByText(evaluate, golden.compute));
+      assert.equal(await tab.textContent("#label5"), goldenResult(sin, ","));
+    });
   });
 
   // About 32 kbit/s: the start takes many seconds, and is never called failed.
@@ -850,9 +1089,11 @@ if (language === "pl") {
   });
 }
 
+const chosen = process.env.VESK_SCENARIOS ? new RegExp(process.env.VESK_SCENARIOS) : null;
+const run = scenarios.filter(({ name }) => !chosen || chosen.test(name));
 let failed = 0;
 try {
-  for (const { name, body } of scenarios) {
+  for (const { name, body } of run) {
     // Each scenario answers for the errors thrown while it ran, and only those.
     pageErrors.length = 0;
     await resetEmulation();
@@ -874,5 +1115,5 @@ try {
 } finally {
   await site.close();
 }
-console.log(`${scenarios.length - failed} of ${scenarios.length} scenarios passed in ${language}`);
+console.log(`${run.length - failed} of ${run.length} scenarios passed in ${language}`);
 process.exit(failed === 0 ? 0 : 1);

@@ -2,19 +2,24 @@
 // The page opened in Debian's Firefox ESR (puppeteer-core over WebDriver BiDi)
 // or WebKitGTK's MiniBrowser (WebKitWebDriver, plain W3C WebDriver over HTTP),
 // behind one small interface, so that a scenario is written once for both:
-//   goto(url)            load a page and wait until it takes input
+//   goto(url, { ready })  load a page and wait until it takes input (ready: false,
+//                        only until it is asked for)
+//   untilReady()         wait until the page takes input (after goto(url, { ready: false }))
 //   reload()             the browser's reload, and wait until the new page takes input
+//   back()               the browser's Back, and wait until the page takes input
+//   focusWindow()        give the browser's window the X keyboard focus (real keys
+//                        through xdotool then reach the page); needs a display
 //   evaluate(fn, ...args) run fn in the page and return its (awaited) value
 //   click(selector)       click an element as a user would
 //   clickAt(selector)     click the middle of an element's box, whatever is hit there
 //   fill(selector, text)  replace a field's text as a user would
-//   press(key)            "Enter" or "Space" on the focused element
+//   press(key)            "Enter", "Space", "ArrowUp" or "ArrowDown" on the focused element
 //   keysActivate          whether those keys press a focused button here
 //   setViewport(w, h)     the page's viewport in CSS pixels
 //   languages             navigator.languages of the browser
 //   pageErrors()          the page's uncaught exceptions so far, as the engine shows them
 //   close()               end the browser; kill() at once, for a last-moment exit
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -43,10 +48,33 @@ async function waitUntilReady(engine) {
                 "html[data-ready=true]");
 }
 
+// Real keys on the X display the tests run on (DISPLAY), as a keyboard gives
+// them: xdotool, with the keyboard layout set for the while.
+export function xdotool(...args) {
+  execFileSync("xdotool", args, { timeout: 20_000 });
+}
+export async function withKeyboardLayout(layout, body) {
+  const before = execFileSync("setxkbmap", ["-query"], { encoding: "utf8" }).match(/^layout:\s*(\S+)/m)?.[1] ?? "us";
+  execFileSync("setxkbmap", [layout]);
+  try {
+    return await body();
+  } finally {
+    execFileSync("setxkbmap", [before]);
+  }
+}
+// The visible top-level X window of a process, or of a class of windows.
+function xWindow(how, value) {
+  const found = execFileSync("xdotool", ["search", "--onlyvisible", how, String(value)], { encoding: "utf8" })
+    .trim().split("\n").filter(Boolean);
+  if (found.length === 0) throw new Error(`no visible window of ${how} ${value}`);
+  return found.at(-1);
+}
+
 // ---- Firefox ------------------------------------------------------------------
 
 // `prefs`: more of Firefox's preferences, as about:config names them.
-export async function openFirefox({ language, executable = "/usr/bin/firefox-esr", prefs = {} }) {
+// `headless: false` opens a window on the display (DISPLAY), for real keys.
+export async function openFirefox({ language, executable = "/usr/bin/firefox-esr", prefs = {}, headless = true }) {
   const { default: puppeteer } = await import("puppeteer-core");
   // Named with --profile, the folder is this process's to remove, and
   // puppeteer still writes its automation preferences into it.
@@ -57,7 +85,7 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
       browser: "firefox",
       protocol: "webDriverBiDi",
       executablePath: executable,
-      headless: true,
+      headless,
       args: ["--profile", profile],
       // What navigator.languages and Intl's default locale follow.
       extraPrefsFirefox: { "intl.accept_languages": `${language}, ${language.slice(0, 2)}`, ...prefs },
@@ -81,10 +109,20 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
     // stays false, headless or not): Enter and Space reach a focused button as
     // trusted key events, but their default action, pressing it, never runs.
     keysActivate: false,
-    // `ready: false` for a page that is not expected to start.
+    // `ready: false` for a page that is not expected to start, or not yet:
+    // only until its document is parsed (its load may be held back). The
+    // page itself is sent there: once a page has come back from Firefox's
+    // back/forward cache, puppeteer's own navigation waits for an event that
+    // never comes.
     async goto(url, { ready = true } = {}) {
-      await page.goto(url);
-      if (ready) await waitUntilReady(engine);
+      await page.evaluate((url) => {
+        window.veskLeft = true;
+        location.assign(url);
+      }, url).catch(() => {});  // the page may be gone before the answer
+      await waitFor(() => page.evaluate((ready) => !window.veskLeft &&
+                                                   (ready ? document.documentElement.dataset.ready === "true"
+                                                          : document.readyState !== "loading"), ready),
+                    ready ? `${url} ready` : `${url} parsed`);
     },
     // A plain reload, as the browser's button does.
     async reload() {
@@ -92,6 +130,27 @@ export async function openFirefox({ language, executable = "/usr/bin/firefox-esr
       await page.reload();
       await waitFor(() => page.evaluate(() => !window.veskBeforeReload && document.documentElement.dataset.ready === "true"),
                     "the reloaded page ready");
+    },
+    untilReady: () => waitUntilReady(engine),
+    // Driven over BiDi, Firefox's goBack() waits for an event it never
+    // sees: the page's own Back, then its page once ready.
+    async back() {
+      await page.evaluate(() => history.back());
+      await waitFor(() => page.evaluate(() => location.protocol.startsWith("http") &&
+                                              document.documentElement.dataset.ready === "true"),
+                    "the page Back ready");
+    },
+    // The window takes the keyboard only from a real click: on the page's
+    // heading, which is no control.
+    async focusWindow() {
+      xdotool("windowfocus", "--sync", xWindow("--pid", pid));
+      const { x, y } = await page.$eval("h1", (heading) => {
+        const box = heading.getBoundingClientRect();
+        return { x: Math.round(window.mozInnerScreenX + box.left + 4), y: Math.round(window.mozInnerScreenY + box.top + box.height / 2) };
+      });
+      xdotool("mousemove", "--sync", String(x), String(y));
+      xdotool("click", "1");
+      await waitFor(() => page.evaluate(() => document.hasFocus()), "the window to have the focus");
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     click: (selector) => page.click(selector),
@@ -180,7 +239,7 @@ function killTree(pid, signal = "SIGKILL") {
 }
 
 const kElement = "element-6066-11e4-a52e-4f735466cecf";
-const kKeys = { Enter: "\uE007", Space: "\uE00D" };
+const kKeys = { Enter: "\uE007", Space: "\uE00D", ArrowUp: "\uE013", ArrowDown: "\uE015" };
 
 // A W3C WebDriver client with just the commands the scenarios need.
 class WebDriver {
@@ -314,7 +373,7 @@ export async function openWebKit({ language, driverExecutable = "WebKitWebDriver
   const engine = {
     name: "webkit",
     keysActivate: true,
-    async goto(url) {
+    async goto(url, { ready = true } = {}) {
       await gatherErrors();
       await webDriver.switchToFrame(null);
       if (!frame) {
@@ -330,8 +389,21 @@ export async function openWebKit({ language, driverExecutable = "WebKitWebDriver
         }, [url, frame.width, frame.height]);
         await webDriver.switchToFrame(await webDriver.findElement("iframe"));
       }
+      if (ready) await engine.untilReady();
+    },
+    async untilReady() {
       await waitUntilReady(engine);
       await listenForErrors();
+    },
+    async back() {
+      await gatherErrors();
+      await webDriver.command("POST", `${webDriver.session}/back`, {});
+      await waitUntilReady(engine);
+      await listenForErrors();
+    },
+    async focusWindow() {
+      xdotool("windowfocus", "--sync", xWindow("--class", "MiniBrowser"));
+      await waitFor(() => run(() => document.hasFocus(), []), "the window to have the focus");
     },
     // The browser's reload (of the top-level page).
     async reload() {

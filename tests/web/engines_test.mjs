@@ -1,25 +1,37 @@
 // SPDX-License-Identifier: MIT
 // The page in Firefox ESR or WebKit (Debian's own, never a downloaded browser):
-// computing in the browser's language, the failure dialog, the narrow layout
-// of a phone, and no Content-Security-Policy violation or page error.
-// Usage: node engines_test.mjs firefox|webkit SITE_DIR
+// what users read, from the golden copy; computing in the browser's language;
+// the failure dialog; a reload and Back, each with the one function it must
+// tick and compute; the page before it is ready, its module held back until
+// the test releases it; the focus ring in the options; the keypad's decimal
+// key under the Polish layout (real keys on the test's X display); the narrow
+// layout of a phone; and no Content-Security-Policy violation or page error.
+// Usage: node engines_test.mjs firefox|webkit SITE_DIR   (needs DISPLAY)
 //   VESK_FIREFOX: the Firefox executable (/usr/bin/firefox-esr by default);
-//   VESK_WEBKIT_DRIVER: WebKitWebDriver; VESK_MINIBROWSER: MiniBrowser (searched for).
+//   VESK_WEBKIT_DRIVER: WebKitWebDriver; VESK_MINIBROWSER: MiniBrowser (searched for);
+//   VESK_SCENARIOS: a pattern, to run only the scenarios whose names match.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { openFirefox, openWebKit, waitFor } from "./engines.mjs";
+import { openFirefox, openWebKit, waitFor, withKeyboardLayout, xdotool } from "./engines.mjs";
+import { buttonByText, golden, goldenMismatch, goldenOption, goldenResult, liveField,
+         optionByCaption } from "./golden.mjs";
+import { scriptsRun, shownState, watchStart } from "./page_watch.mjs";
 import { serveSite } from "./site_server.mjs";
 
 const [engineName, siteDir] = process.argv.slice(2);
 const open = {
-  firefox: (language, prefs) => openFirefox({ language, executable: process.env.VESK_FIREFOX, prefs }),
+  firefox: (language, { prefs, headless } = {}) =>
+    openFirefox({ language, executable: process.env.VESK_FIREFOX, prefs, headless }),
   webkit: (language) => openWebKit({ language, driverExecutable: process.env.VESK_WEBKIT_DRIVER }),
 }[engineName];
 assert.ok(open && siteDir, "usage: node engines_test.mjs firefox|webkit SITE_DIR");
 
-// What both faces show, from the one file the window reads too.
+// What both faces show, from the one file the window reads too: counts and
+// the page's own texts. The texts users read come from the golden copy.
 const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
 const kOptionNumbers = face.options.map((_, i) => i + 1);
+const onlyField = (k) => kOptionNumbers.map((j) => j === k);
+const numberOf = (selector) => Number(selector.match(/\d+$/)[0]);
 // Which fields take input, in the page, field by field.
 const enabledFields = (engine) =>
   engine.evaluate(() => [...document.querySelectorAll(".field")].map((field) => !field.disabled));
@@ -92,43 +104,250 @@ async function computations(engine, language) {
   return engine.keysActivate ? null : "Enter and Space on OBLICZ not tried: the driver's keys press no button here";
 }
 
+// Each option, found by its visible caption, computes the golden copy's
+// function of its angle; OBLICZ is found by its text, and the heading reads
+// the golden one. A caption moved or a text changed fails here, both named.
+async function whatUsersRead(engine, language) {
+  const separator = kSeparators[language];
+  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  assert.deepEqual(await engine.evaluate(() => [document.title, document.querySelector("h1").textContent.trim(),
+                                                document.getElementById("label6").textContent]),
+                   [golden.caption, golden.caption, golden.heading]);
+  const compute = await buttonByText(evaluate, golden.compute);
+  for (const row of golden.options) {
+    await engine.click(await optionByCaption(evaluate, row.caption));
+    await engine.fill(await liveField(evaluate), row.angle);
+    await engine.click(compute);
+    const expected = goldenResult(row, separator);
+    let shown;
+    try {
+      await waitFor(async () => (shown = await textOf(engine, "#label5")) === expected, "the result", 5_000);
+    } catch {
+      assert.fail(await goldenMismatch(evaluate, row, shown, separator));
+    }
+  }
+  // Each field tells a screen reader how its number is written.
+  assert.deepEqual(await engine.evaluate(() => [...document.querySelectorAll(".field")].map((field) =>
+    field.getAttribute("aria-describedby").split(" ").map((id) => document.getElementById(id).textContent).join(" "))),
+                   kOptionNumbers.map(() => face.fieldDescription));
+}
+
+// The golden TG, then the golden messages: division by zero (CTG of an empty
+// field) in the dialog, which leaves the result, then overflow.
 async function failureDialog(engine, language) {
+  const separator = kSeparators[language];
+  const [tg, ctg, sin, cos] = ["Tg", "Ctg", "Sin", "Cos"].map(goldenOption);
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  await computeByCaption(engine, tg.caption, tg.angle);
+  await expectResult(engine, goldenResult(tg, separator), `${tg.caption} ${tg.angle} before the failure`);
+  for (const [row, angle, message] of [[ctg, "", golden.divisionByZero], [sin, "1E309", golden.overflow]]) {
+    await computeByCaption(engine, row.caption, angle);
+    await waitFor(() => dialogOpen(engine), "the failure dialog to open", 5_000);
+    assert.equal(await textOf(engine, "#failure-message"), message);
+    assert.equal(await textOf(engine, "#failure-title"), golden.caption);
+    assert.equal(await textOf(engine, "#label5"), goldenResult(tg, separator), "the result keeps its text");
+    await engine.click("#failure-ok");
+    await waitFor(async () => !(await dialogOpen(engine)), "the failure dialog to close", 5_000);
+  }
+  await computeByCaption(engine, cos.caption, cos.angle);
+  await expectResult(engine, goldenResult(cos, separator), `${cos.caption} ${cos.angle} after the dialog`);
+}
+
+// Ticks the option captioned `caption`, types the angle into the field that
+// then takes input, and presses OBLICZ.
+async function computeByCaption(engine, caption, angle) {
+  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  const option = await optionByCaption(evaluate, caption);
+  await engine.click(option);
+  await waitFor(() => engine.evaluate((s) => document.querySelector(`${s} input`).checked, option), `${caption} ticked`);
+  await engine.fill(await liveField(evaluate), angle);
+  await engine.click(await buttonByText(evaluate, golden.compute));
+}
+
+// The state a page shows that has just started: the first option ticked,
+// its field alone live, empty and focused, no result.
+const freshStart = (k) => ({ checked: [String(k)], enabled: onlyField(k), values: kOptionNumbers.map(() => ""),
+                             result: "", focused: `text${k}` });
+const formOf = ({ ready, loading, notice, ...form }) => form;
+
+// A plain reload after the golden TG: a new page, and no control restored
+// (autocomplete="off"): the first option ticked and computed.
+async function reloadAfterChoosing(engine, language) {
+  const separator = kSeparators[language];
+  const [tg, sin] = [goldenOption("Tg"), goldenOption("Sin")];
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  await computeByCaption(engine, tg.caption, tg.angle);
+  await expectResult(engine, goldenResult(tg, separator), `${tg.caption} ${tg.angle}`);
+  await engine.reload();
+  const k = numberOf(await optionByCaption((fn, arg) => engine.evaluate(fn, arg), sin.caption));
+  assert.deepEqual(formOf(await engine.evaluate(shownState)), freshStart(k), "after the reload");
+  await computeByCaption(engine, sin.caption, sin.angle);
+  await expectResult(engine, goldenResult(sin, separator), `${sin.caption} ${sin.angle} after the reload`);
+}
+
+// The golden CTG, away to another page, and Back, on an origin of its own:
+// first with the page from the network, then from the service worker. The
+// page comes back as the engine keeps it, which the test pins down: Firefox
+// starts it anew ("new") when it came from the network (the server says
+// no-store) and restores it whole ("kept") when the worker gave it; WebKit
+// restores it whole from its page cache either way, then silently resets the
+// controls that must not be restored (autocomplete="off") to their defaults
+// ("reset"). Whichever way, one state is shown, and OBLICZ computes the ticked
+// option's function of its field.
+const kBack = { firefox: { network: "new", worker: "kept" }, webkit: { network: "reset", worker: "reset" } };
+async function awayAndBack(engine, language) {
+  const separator = kSeparators[language];
+  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  const [ctg, sin] = [goldenOption("Ctg"), goldenOption("Sin")];
+  const server = await serveSite(siteDir);
+  const notes = [];
+  try {
+    await engine.setViewport(800, 600);
+    for (const servedBy of ["network", "worker"]) {
+      await engine.goto(server.url);
+      const controlled = await engine.evaluate(() => Boolean(navigator.serviceWorker.controller));
+      assert.equal(controlled, servedBy === "worker", `the page from the ${servedBy}`);
+      await engine.evaluate(() => addEventListener("pageshow", (event) => (window.veskCameBack = event.persisted)));
+      await computeByCaption(engine, ctg.caption, ctg.angle);
+      const shown = goldenResult(ctg, separator);
+      await expectResult(engine, shown, `${ctg.caption} ${ctg.angle}`);
+      // A control of the same kind, for the test: once the engine has reset
+      // it, it has reset the page's too.
+      await engine.evaluate(() => {
+        const probe = Object.assign(document.createElement("input"), { id: "reset-probe", autocomplete: "off", hidden: true });
+        document.body.append(probe);
+        probe.value = "typed";
+      });
+      await engine.evaluate(async () => {
+        await navigator.serviceWorker.ready;  // the next load from the worker
+      });
+      await engine.goto("about:blank", { ready: false });
+      await engine.back();
+      const what = `Back to the page from the ${servedBy}`;
+      const expected = kBack[engine.name][servedBy];
+      assert.equal(await engine.evaluate(() => window.veskCameBack === true), expected !== "new",
+                   `${what}: restored whole`);
+      if (expected !== "new") {
+        const probe = () => engine.evaluate(() => document.getElementById("reset-probe").value);
+        if (expected === "reset") await waitFor(async () => (await probe()) === "", "the engine's reset of the controls");
+        else assert.equal(await probe(), "typed", `${what}: the controls kept`);
+        const k = numberOf(await optionByCaption(evaluate, ctg.caption));
+        const { focused, ...state } = formOf(await engine.evaluate(shownState));
+        assert.deepEqual(state, { checked: [String(k)], enabled: onlyField(k),
+                                  values: kOptionNumbers.map((j) => (j === k ? ctg.angle : "")), result: shown },
+                         `${what}: as it was left`);
+        // Another angle, whose four functions differ: OBLICZ computes the cotangent.
+        await engine.fill(`#text${k}`, "30");
+        await engine.click("#command1");
+        await expectResult(engine, "1.73".replace(".", separator), `${what}: ${ctg.caption} 30`);
+      } else {
+        const k = numberOf(await optionByCaption(evaluate, sin.caption));
+        assert.deepEqual(formOf(await engine.evaluate(shownState)), freshStart(k), `${what}: a new start`);
+        await computeByCaption(engine, sin.caption, sin.angle);
+        await expectResult(engine, goldenResult(sin, separator), `${what}: ${sin.caption} ${sin.angle}`);
+      }
+      notes.push(`${servedBy}: ${{ new: "a new start", kept: "restored whole", reset: "restored, then reset" }[expected]}`);
+    }
+    assert.deepEqual(server.cspReports, [], "Content-Security-Policy violations");
+  } finally {
+    await server.close();
+  }
+  return notes.join(", ");
+}
+
+// The page caught before it is ready, from an origin of its own (no service
+// worker answers there), its module held back at the server until the test
+// releases it: a tick makes its field the only live one, and OBLICZ, pressed
+// twice, computes once when the page is ready; the focus is never dropped.
+async function beforeReady(engine, language) {
+  const separator = kSeparators[language];
+  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  const cos = goldenOption("Cos");
+  const server = await serveSite(siteDir);
+  const held = server.hold(/\.wasm$/);
+  try {
+    await engine.setViewport(800, 600);
+    await engine.goto(server.url, { ready: false });
+    await held.requested;
+    await waitFor(() => engine.evaluate(scriptsRun), "the page's scripts run");
+    await engine.evaluate(watchStart);
+    const option = await optionByCaption(evaluate, cos.caption);
+    const k = numberOf(option);
+    await engine.click(option);
+    const ticked = await engine.evaluate(shownState);
+    assert.deepEqual([ticked.ready, ticked.checked, ticked.enabled], [false, [String(k)], onlyField(k)],
+                     "a tick before ready");
+    assert.notEqual(ticked.focused, "BODY");
+    await engine.fill(await liveField(evaluate), cos.angle);
+    const compute = await buttonByText(evaluate, golden.compute);
+    await engine.click(compute);
+    await engine.click(compute);
+    const waiting = await engine.evaluate(shownState);
+    assert.deepEqual([waiting.ready, waiting.result, waiting.loading, waiting.notice], [false, "", true, false],
+                     "OBLICZ before ready: said to be loading");
+    held.release();
+    await engine.untilReady();
+    await expectResult(engine, goldenResult(cos, separator), `${cos.caption} ${cos.angle}, computed when ready`);
+    await waitFor(() => engine.evaluate(() => window.veskSeen.focusAtReady.length === 2), "the focus at ready");
+    const seen = await engine.evaluate(() => window.veskSeen);
+    assert.deepEqual(seen.heard, [`${golden.heading} ${goldenResult(cos, separator)}`], "announced once");
+    assert.ok(!seen.focusAtReady.includes("BODY"), `the focus at ready: ${seen.focusAtReady}`);
+    assert.equal(seen.notices, 0);
+    assert.equal((await engine.evaluate(shownState)).loading, false, "the loading text gone");
+    assert.deepEqual(server.cspReports, [], "Content-Security-Policy violations");
+  } finally {
+    held.release();
+    await server.close();
+  }
+}
+
+// The focus ring on an option reached by the arrow keys, as by Tab. (In a
+// window that has the keyboard: Firefox matches no :focus in one that has not.)
+async function focusRing(engine) {
+  await engine.setViewport(800, 600);
+  await engine.goto(site.url);
+  await engine.focusWindow();
+  const ring = () => engine.evaluate(() => {
+    const style = getComputedStyle(document.activeElement);
+    return `${document.activeElement.closest("label")?.id} ${style.outlineStyle} ${parseFloat(style.outlineWidth) >= 2}`;
+  });
+  await engine.evaluate(() => document.querySelector("#option1 input").focus());
+  const seen = [await ring()];
+  await engine.press("ArrowDown");
+  seen.push(await ring());
+  await engine.press("ArrowDown");
+  seen.push(await ring());
+  assert.deepEqual(seen, ["option1 solid true", "option2 solid true", "option3 solid true"]);
+}
+
+// Real keys on the display, under the Polish keyboard layout, whose keypad
+// gives "," for its decimal key: a period in the field, and sin 30.5. The
+// main keyboard's comma stays a comma ("30,5" reads 30).
+async function keypadDecimal(engine, language) {
   const separator = kSeparators[language];
   await engine.setViewport(800, 600);
   await engine.goto(site.url);
-  await compute(engine, 3, "60");
-  await expectResult(engine, `1${separator}73`, "TG 60 before the failure");
-  await compute(engine, 4, "");
-  await waitFor(() => dialogOpen(engine), "the failure dialog to open", 5_000);
-  assert.equal(await textOf(engine, "#failure-message"), face.divisionByZero);
-  assert.equal(await textOf(engine, "#label5"), `1${separator}73`, "the result keeps its text");
-  await engine.click("#failure-ok");
-  await waitFor(async () => !(await dialogOpen(engine)), "the failure dialog to close", 5_000);
-  await compute(engine, 2, "60");
-  await expectResult(engine, `0${separator}5`, "COS 60 after the dialog");
-}
-
-// A plain reload after choosing TG: whatever the browser restores, the
-// ticked option, the one field that takes input and what OBLICZ computes
-// agree.
-async function reloadAfterChoosing(engine, language) {
-  await engine.setViewport(800, 600);
-  await engine.goto(site.url);
-  await compute(engine, 3, "45");
-  await expectResult(engine, "1", "TG 45");
-  await engine.reload();
-  const state = await engine.evaluate(() => ({
-    checked: [...document.querySelectorAll('input[name="function"]')].filter((o) => o.checked).map((o) => o.value),
-    enabled: [...document.querySelectorAll(".field")].map((field) => !field.disabled),
-  }));
-  assert.equal(state.checked.length, 1, "one option ticked");
-  const k = Number(state.checked[0]);
-  assert.deepEqual(state.enabled, kOptionNumbers.map((j) => j === k), `only the ticked option's field, ${k}`);
-  await engine.fill(`#text${k}`, "45");
-  await engine.click("#command1");
-  const expected = { 1: "0.71", 3: "1" }[k].replace(".", kSeparators[language]);
-  await expectResult(engine, expected, `function ${k} of 45 after the reload`);
-  return k === 3 ? "TG kept by the browser" : `option ${k} after the reload`;
+  await withKeyboardLayout("pl", async () => {
+    for (const [key, field, result] of [["KP_Separator", "30.5", "0.51"], ["comma", "30,5", "0.5"]]) {
+      await engine.fill("#text1", "30");
+      await engine.focusWindow();
+      await engine.evaluate(() => {
+        const field = document.getElementById("text1");
+        field.focus();
+        field.setSelectionRange(field.value.length, field.value.length);
+      });
+      xdotool("key", key, "5");
+      let typed;
+      await waitFor(async () => (typed = await engine.evaluate(() => document.getElementById("text1").value)) === field,
+                    `${key}: "${field}" in the field`, 5_000).catch(() => assert.equal(typed, field, key));
+      await engine.click("#command1");
+      await expectResult(engine, result.replace(".", separator), `${key}: SIN ${field}`);
+    }
+  });
 }
 
 // SIN 30, then COS 60, then OBLICZ again: 0,5 each time, and each time the
@@ -350,21 +569,35 @@ function report(name, error, note) {
 // page's own language.
 const kMinimumFont = Object.fromEntries(["x-western", "x-central-euro", "x-unicode"]
   .map((group) => [`font.minimum-size.${group}`, 24]));
-const runs = [
+// The keypad needs real keys, and the focus ring a window that has the
+// keyboard, which a page gets only in a window on the display: WebKit's
+// always is one, Firefox is opened with one for them.
+const kInWindow = [["the focus ring on an option reached by the arrow keys", focusRing],
+                   ["the keypad's decimal key under the Polish layout", keypadDecimal]];
+const allRuns = [
   { language: "en", scenarios: [["computations", computations]] },
   ...(engineName === "firefox"
     ? [{ language: "pl", prefs: kMinimumFont, scenarios: [["a 24-pixel minimum font", minimumFont]] }] : []),
-  { language: "pl", scenarios: [["computations", computations], ["failure dialog", failureDialog],
-                                ["a reload after choosing TG", reloadAfterChoosing],
+  { language: "pl", scenarios: [["what users read: each caption computes its function", whatUsersRead],
+                                ["computations", computations], ["failure dialog", failureDialog],
+                                ["a reload after the golden TG: the first option, computed", reloadAfterChoosing],
+                                ["away and Back after the golden CTG: one state, its function computed", awayAndBack],
+                                ["before ready: a tick, its field and OBLICZ, computed once when ready", beforeReady],
                                 ["the same result announced twice", sameResultTwice],
-                                ["narrow layout, 360 pixels", narrowLayout]] },
+                                ["narrow layout, 360 pixels", narrowLayout],
+                                ...(engineName === "webkit" ? kInWindow : [])] },
+  ...(engineName === "firefox" ? [{ language: "pl", headless: false, scenarios: kInWindow }] : []),
 ];
+const chosen = process.env.VESK_SCENARIOS ? new RegExp(process.env.VESK_SCENARIOS) : null;
+const runs = allRuns
+  .map((run) => ({ ...run, scenarios: run.scenarios.filter(([name]) => !chosen || chosen.test(name)) }))
+  .filter((run) => run.scenarios.length > 0);
 try {
   for (const run of runs) {
     run.errors = [];
     let openError = null;
     try {
-      opening = open(kLocales[run.language], run.prefs);
+      opening = open(kLocales[run.language], run);
       engine = await opening;
       assert.equal(engine.languages[0]?.slice(0, 2), run.language,
                    `the browser's language (navigator.languages: ${engine.languages})`);

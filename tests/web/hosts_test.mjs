@@ -4,17 +4,20 @@
 // a host that redirects /index.html to the folder, online then offline; two
 // copies on one origin, each its own app with its own offline files; a new
 // build running by the next load; a host caught half-way through an upload;
-// a start that fails, said in words; the page without JavaScript. Which
-// build ran is read from the page, from its script and from its module
-// (site_builds.mjs), never from file names.
+// a start that fails, said in words; a script that never comes, a wait said
+// as loading; the page without JavaScript. Which build ran is read from the
+// page, from its script and from its module (site_builds.mjs), never from
+// file names.
 // Usage: node hosts_test.mjs chromium|firefox STAGING_DIR CMAKE
-//   (VESK_CHROMIUM, VESK_FIREFOX: the browsers)
+//   (VESK_CHROMIUM, VESK_FIREFOX: the browsers; VESK_SCENARIOS: a pattern, to
+//   run only the scenarios whose names match)
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { openFirefox, waitFor } from "./engines.mjs";
+import { shownState } from "./page_watch.mjs";
 import { simulateHost } from "./host_simulator.mjs";
 import { cacheName, publishBuild } from "./site_builds.mjs";
 import { openSiteInChromium } from "./site_in_chromium.mjs";
@@ -220,7 +223,6 @@ const chromiumScenarios = {
       ["the texts' module missing", variant(build1, (dir) => rmSync(join(dir, build1.published("face.js")))),
        face.fileMissing],
       ["no WebAssembly", build1.dir, face.wasmUnavailable, () => delete globalThis.WebAssembly],
-      ["the script never arriving", build1.dir, face.startFailed, null, /vesk\.[0-9a-f]{8}\.js$/],
     ];
     const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
     await inChromium(host, async ({ context }) => {
@@ -239,6 +241,23 @@ const chromiumScenarios = {
           await page.close();
         }
       }
+    }, { blockServiceWorkers: true });
+  },
+
+  // A script that never arrives is a wait, not a failure: a refresh would
+  // start the same download again. The page says it is loading, and no
+  // notice comes, however long (the page's clock run a minute ahead).
+  async "a script that never arrives: said to be loading, no notice"() {
+    const host = await simulateHost({ copies: [{ path: "/", dir: build1.dir }] });
+    await inChromium(host, async ({ page }) => {
+      await page.clock.install();
+      await page.route(/vesk\.[0-9a-f]{8}\.js$/, () => {});  // never answered
+      await page.goto(host.url, { waitUntil: "commit" });
+      await page.waitForFunction(shownState, { loading: true }, { timeout: 12000 });
+      await page.clock.fastForward(60_000);
+      const { loading, notice, ready } = await page.evaluate(shownState);
+      assert.deepEqual({ loading, notice, ready }, { loading: true, notice: false, ready: false }, "a minute on");
+      assert.equal(await page.isVisible("main"), true, "the form kept");
     }, { blockServiceWorkers: true });
   },
 
@@ -400,7 +419,9 @@ async function seesNotices(host, cases, prefs = {}) {
 }
 
 let failed = 0;
-const scenarios = Object.entries(engineName === "chromium" ? chromiumScenarios : firefoxScenarios);
+const chosen = process.env.VESK_SCENARIOS ? new RegExp(process.env.VESK_SCENARIOS) : null;
+const scenarios = Object.entries(engineName === "chromium" ? chromiumScenarios : firefoxScenarios)
+  .filter(([name]) => !chosen || chosen.test(name));
 try {
   for (const [name, body] of scenarios) {
     try {

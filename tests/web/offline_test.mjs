@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page as an installed web app, in headless Chromium: its manifest and
-// icons, offline use after one visit, a new build taking over on the next
-// online visit without ever mixing two builds, and the page online where no
-// service worker can run.
+// icons, offline use after one visit and again after the browser evicted its
+// files, a new build taking over on the next online visit without ever mixing
+// two builds, and the page online where no service worker can run.
 // Usage: node offline_test.mjs STAGING_DIR CMAKE   (VESK_CHROMIUM: the browser)
 import assert from "node:assert/strict";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -116,6 +116,28 @@ scenario("offline after one visit", async () => {
   assert.deepEqual(await cacheNames(), [cacheName("/", build1.build)]);
   await setNetwork(false);
   await open();
+  await computes();
+});
+
+// The browser evicts the site's cache while its worker stays: one online
+// load takes every file of the build back, and the page starts offline again.
+scenario("an evicted cache refilled by one online load", async () => {
+  await setNetwork(true, build1);
+  await open();
+  const name = cacheName("/", build1.build);
+  await page.evaluate(async () => Promise.all((await caches.keys()).map((key) => caches.delete(key))));
+  assert.deepEqual(await cacheNames(), [], "evicted");
+  assert.equal(await page.evaluate(async () => Boolean((await navigator.serviceWorker.getRegistration())?.active)),
+               true, "the worker stays");
+  // Every file the worker keeps: all the site's but its own and the gzipped copies.
+  const files = build1.files.filter((file) => file !== "sw.js" && !file.endsWith(".gz"));
+  await open();
+  await waitFor(async () => (await page.evaluate(async (name) =>
+    (await caches.has(name)) && (await (await caches.open(name)).keys()).length, name)) === files.length,
+                `the ${files.length} files back in the cache`);
+  await setNetwork(false);
+  await open();
+  assert.equal(await build(), "1");
   await computes();
 });
 

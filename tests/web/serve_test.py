@@ -1,16 +1,19 @@
 # SPDX-License-Identifier: MIT
 """The page's serve script: the right types for the site's files, nothing
-from outside the site, however the path is written, and gzip for a browser
-that asks for it.
+from outside the site, however the path is written, gzip for a browser that
+asks for it, and idle connections closed with its threads bounded.
 
 Usage: serve_test.py SERVE_SCRIPT
 """
 import gzip
 import http.client
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 SERVE_SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else "tools/serve_site.py"
@@ -21,6 +24,21 @@ STYLE = b"body { margin: 0 }\n" * 40
 # stamp), so that its bytes show where a response came from.
 STYLE_COPY = gzip.compress(STYLE, 1, mtime=1234567890)
 POLICY = b"default-src 'self'; object-src 'none'"
+
+
+def request(port, path, method="GET", accept_encoding=None, if_none_match=None, timeout=10):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+    # A raw path: the request line goes out exactly as written.
+    connection.putrequest(method, path, skip_accept_encoding=True)
+    if accept_encoding is not None:
+        connection.putheader("Accept-Encoding", accept_encoding)
+    if if_none_match is not None:
+        connection.putheader("If-None-Match", if_none_match)
+    connection.endheaders()
+    response = connection.getresponse()
+    body = response.read()
+    connection.close()
+    return response, body
 
 
 class ServeTest(unittest.TestCase):
@@ -56,18 +74,7 @@ class ServeTest(unittest.TestCase):
         cls.folder.cleanup()
 
     def request(self, path, method="GET", accept_encoding=None, if_none_match=None):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-        # A raw path: the request line goes out exactly as written.
-        connection.putrequest(method, path, skip_accept_encoding=True)
-        if accept_encoding is not None:
-            connection.putheader("Accept-Encoding", accept_encoding)
-        if if_none_match is not None:
-            connection.putheader("If-None-Match", if_none_match)
-        connection.endheaders()
-        response = connection.getresponse()
-        body = response.read()
-        connection.close()
-        return response, body
+        return request(self.port, path, method, accept_encoding, if_none_match)
 
     def test_types(self):
         for path, content_type in [("/", "text/html; charset=utf-8"),
@@ -181,6 +188,68 @@ class ServeTest(unittest.TestCase):
     def test_only_reading(self):
         response, _ = self.request("/index.html", method="POST")
         self.assertEqual(response.status, 501)
+
+
+class ConnectionLimitsTest(unittest.TestCase):
+    """However many connections are opened and left silent, each is closed
+    after the idle time, the server's threads stay within its bound, and a
+    request still gets its answer."""
+
+    IDLE_SECONDS = 1
+    CONNECTIONS = 4
+    SILENT = 12
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        with open(os.path.join(self.folder.name, "index.html"), "wb") as file:
+            file.write(b"<!DOCTYPE html><title>t</title>")
+        self.server = subprocess.Popen([sys.executable, SERVE_SCRIPT, "--port", "0", "--idle-seconds",
+                                        str(self.IDLE_SECONDS), "--connections", str(self.CONNECTIONS),
+                                        self.folder.name],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.server.stdout.readline()
+        self.port = int(line.split("http://127.0.0.1:", 1)[1].split("/", 1)[0])
+
+    def tearDown(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+        self.server.stdout.close()
+        self.folder.cleanup()
+
+    def threads(self):
+        return len(os.listdir(f"/proc/{self.server.pid}/task"))
+
+    def test_silent_connections(self):
+        counts = []
+        done = threading.Event()
+
+        def count_threads():
+            while not done.is_set():
+                counts.append(self.threads())
+                time.sleep(0.01)
+
+        counter = threading.Thread(target=count_threads)
+        counter.start()
+        silent = []
+        try:
+            for i in range(self.SILENT):
+                connection = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+                if i % 3 == 0:  # a request begun and never finished
+                    connection.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                silent.append(connection)
+            # Answered once the silent ones before it have been closed.
+            response, body = request(self.port, "/", timeout=30)
+            self.assertEqual((response.status, body), (200, b"<!DOCTYPE html><title>t</title>"))
+            for i, connection in enumerate(silent):
+                with self.subTest(connection=i):
+                    self.assertEqual(connection.recv(1024), b"", "closed by the server, with nothing sent")
+        finally:
+            done.set()
+            counter.join()
+            for connection in silent:
+                connection.close()
+        # The main thread and one for each connection served at once.
+        self.assertLessEqual(max(counts), 1 + self.CONNECTIONS, f"threads seen: {sorted(set(counts))}")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,10 @@
 // folder. The page's own Content-Security-Policy (its <meta> tag) is also sent
 // as a header with a report-uri, so that every engine reports a violation to
 // the server instead of only to its console. Text files and the wasm are
-// gzipped for a browser that accepts it, as tools/serve_site.py does.
+// gzipped for a browser that accepts it, as tools/serve_site.py does. A test
+// can hold a file back (hold()): its answer waits, whole or after some of its
+// bytes, until the test releases it, so that a page is caught at a moment of
+// its start on every run, never by racing a slow link.
 import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { readFile, realpath } from "node:fs/promises";
@@ -127,10 +130,15 @@ function readBody(request, limit) {
 
 // Serves siteDir until close(). cspReports collects the parsed bodies of the
 // violation reports the browser sent; setRoot(dir) serves another folder from
-// the next request on (a new build while the browser stays open).
+// the next request on (a new build while the browser stays open);
+// hold(pattern, { afterBytes }) holds back the answer to every request whose
+// path matches until its release(): before its headers, or after the first
+// afterBytes bytes of its body (a download that stalls); its `requested`
+// settles once the first such request is being held.
 export async function serveSite(siteDir) {
   let root = resolve(siteDir);
   const cspReports = [];
+  const holds = [];
 
   const policyHeader = async () => {
     try {
@@ -178,8 +186,20 @@ export async function serveSite(siteDir) {
         headers["content-encoding"] = "gzip";
       }
     }
+    const sent = request.method === "HEAD" ? Buffer.alloc(0) : body;
+    const hold = holds.find((candidate) => candidate.pattern.test(rawPath));
+    const sentFirst = hold ? Math.min(hold.afterBytes, sent.length) : 0;
+    if (hold && sentFirst === 0) {
+      hold.arrived();
+      await hold.released;
+    }
     response.writeHead(200, { ...headers, "content-type": type, "content-length": body.length });
-    response.end(request.method === "HEAD" ? undefined : body);
+    if (sentFirst > 0) {
+      response.write(sent.subarray(0, sentFirst));
+      hold.arrived();
+      await hold.released;
+    }
+    response.end(sent.subarray(sentFirst));
   };
 
   const server = createServer((request, response) => {
@@ -197,6 +217,19 @@ export async function serveSite(siteDir) {
     cspReports,
     setRoot(dir) {
       root = resolve(dir);
+    },
+    hold(pattern, { afterBytes = 0 } = {}) {
+      const hold = { pattern, afterBytes };
+      hold.requested = new Promise((done) => (hold.arrived = done));
+      hold.released = new Promise((done) => (hold.release = done));
+      holds.push(hold);
+      return {
+        requested: hold.requested,
+        release() {
+          if (holds.includes(hold)) holds.splice(holds.indexOf(hold), 1);
+          hold.release();
+        },
+      };
     },
     // Open keep-alive connections of the browser would hold close() up.
     close: () =>

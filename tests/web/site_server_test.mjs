@@ -162,3 +162,36 @@ test("setRoot serves another build from the next request on", async () => {
   }
   assert.equal((await get("/a.css")).status, 200);
 });
+
+test("hold keeps an answer back until released, whole or part-way", async () => {
+  // Whole: nothing arrives before the release, then the whole file.
+  const whole = site.hold(/^\/big\.js$/);
+  let answered = false;
+  const pending = get("/big.js").then((response) => ((answered = true), response));
+  await whole.requested;
+  assert.equal((await get("/a.js")).body, "a.js", "other files are not held");
+  assert.equal(answered, false, "answered before the release");
+  whole.release();
+  assert.equal((await pending).body, kScript);
+  assert.equal((await get("/big.js")).body, kScript, "a released hold holds nothing more");
+
+  // Part-way: the headers and the first bytes, then nothing until the release.
+  const partWay = site.hold(/^\/big\.css$/, { afterBytes: 100 });
+  const { hostname, port } = new URL(site.url);
+  const chunks = [];
+  const ended = new Promise((resolve, reject) => {
+    request({ hostname, port, path: "/big.css" }, (response) => {
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("end", resolve);
+    }).on("error", reject).end();
+  });
+  await partWay.requested;
+  // The first bytes are written before `requested` settles: wait for them to land.
+  for (let i = 0; i < 200 && Buffer.concat(chunks).length < 100; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  assert.equal(Buffer.concat(chunks).toString(), kStyle.slice(0, 100), "the first bytes only");
+  partWay.release();
+  await ended;
+  assert.equal(Buffer.concat(chunks).toString(), kStyle);
+});

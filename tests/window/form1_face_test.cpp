@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window shows what src/form/face.json says both faces show: read here
 // from the file itself, so the window cannot drift from the page.
+#include <QAccessible>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +38,10 @@ class Form1FaceTest : public QObject {
       const QString caption = options[k - 1].toObject()["caption"].toString();
       QCOMPARE(Option(form, k)->text(), caption);
       QCOMPARE(Field(form, k)->accessibleName(), face_["fieldName"].toString().arg(caption));
+      // What a screen reader is told of how to write the number.
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Field(form, k));
+      QVERIFY(field != nullptr);
+      QCOMPARE(field->text(QAccessible::Description), face_["fieldDescription"].toString());
     }
     QCOMPARE(Command1(form)->text(), face_["compute"].toString());
     QCOMPARE(Label6(form)->text(), face_["heading"].toString());
