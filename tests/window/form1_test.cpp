@@ -129,6 +129,28 @@ class Form1Test : public QObject {
     QVERIFY(flags & Qt::WindowTitleHint);
   }
 
+  // Where the compositor decides the size (Wayland), the window takes any
+  // size it is given, maximised say, with the form at its places in it, and
+  // its own size again once back to normal.
+  void configuredSize() {
+    QCOMPARE(Form1::SizingFor(QStringLiteral("wayland")), Form1::Sizing::Configured);
+    QCOMPARE(Form1::SizingFor(QStringLiteral("wayland-egl")), Form1::Sizing::Configured);
+    QCOMPARE(Form1::SizingFor(QStringLiteral("xcb")), Form1::Sizing::Fixed);
+    Form1 form({}, nullptr, Form1::Sizing::Configured);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), kDrawnSize);
+    QCOMPARE(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    form.showMaximized();
+    QTRY_VERIFY(form.width() > kDrawnSize.width() && form.height() > kDrawnSize.height());
+    for (const DrawnControl& control : kDrawn) {
+      QCOMPARE(Control<QWidget>(form, QString::fromLatin1(control.name))->geometry(),
+               control.place);
+    }
+    form.showNormal();
+    QTRY_COMPARE(form.size(), kDrawnSize);
+  }
+
   void icon() {
     const QIcon colour = Form1::ApplicationIcon(24);
     QCOMPARE(colour.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16), QSize(48, 48),
