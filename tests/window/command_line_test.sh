@@ -215,6 +215,10 @@ expect_window_up() {
   done
   shift
   local how="${environment[*]} $*" started=$SECONDS
+  # Emptied here, not only by the redirection below: that one happens in the
+  # new process, and until it has, the polling would read the paint log of
+  # the case before.
+  : >"$work/err"
   env QT_LOGGING_RULES="qt.widgets.painting=true" "${environment[@]}" \
     "$vesk" "$@" -style fusion -qwindowgeometry "${width}x${height}+0+0" >"$work/out" \
     2>"$work/err" &
