@@ -157,6 +157,12 @@ class Window:
         count = len(OPTION_CAPTIONS)
         check(len(self.options) == count and len(self.fields) == count and len(labels) == 2,
               f"{count} options, {count} fields and two labels")
+        # The options from the top down in the golden copy's order.
+        rows = sorted(self.options.values(), key=lambda option: extents(option)[1])
+        for row, option in enumerate(rows, start=1):
+            check(option.get_name() == OPTION_CAPTIONS[row],
+                  f"the option in row {row} is captioned {option.get_name()!r}, "
+                  f"the golden copy says {OPTION_CAPTIONS[row]!r}")
         headings = [label for label in labels if label.get_name() == GOLDEN["heading"]]
         check(len(headings) == 1, f"the labels are {[label.get_name() for label in labels]}, "
                                   f"the golden copy's heading {GOLDEN['heading']!r}")

@@ -352,7 +352,8 @@ def run(vesk, condition, point, screenshot):
         frame = (frame.x, frame.y, frame.width, frame.height)
         check(inside(frame, (0, 0, *screen)), f"the message at {frame}, off the screen")
         label = [c for c in children(box) if c.get_name() == GOLDEN["divisionByZero"]]
-        check(label, f"message texts {[c.get_name() for c in children(box)]}")
+        check(label, f"the message's texts are {[c.get_name() for c in children(box)]}, "
+                     f"the golden copy says {GOLDEN['divisionByZero']!r}")
         e = label[0].get_extents(Atspi.CoordType.SCREEN)
         check(inside((e.x, e.y, e.width, e.height), frame), f"the message text at {e}, outside {frame}")
         xdotool("key", "Return")
