@@ -39,7 +39,8 @@ QRect Pixels(const Place& place, qreal scale = 1);
 int ScaledFloor(int twips, qreal scale);
 int ScaledCeil(int twips, qreal scale);
 
-// The largest scale at which `twips` take no more than `pixels` (ScaledCeil).
+// The largest scale at which `twips` take no more than `pixels` (ScaledCeil),
+// to the last bit or so: they fill the pixels exactly.
 qreal LargestScaleWithin(int twips, int pixels);
 
 // Room for the frame that a window manager puts round a window: the frame as

@@ -64,12 +64,14 @@ class Form1DecimalCommaTest : public QObject {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
+    // clang-format off
     QTest::newRow("keypad, a comma") << int(Qt::Key_Comma) << "," << int(Qt::KeypadModifier)
                                      << "30.5" << "0,51";
     QTest::newRow("keypad, a period") << int(Qt::Key_Period) << "." << int(Qt::KeypadModifier)
                                       << "30.5" << "0,51";
     QTest::newRow("main keyboard, a comma") << int(Qt::Key_Comma) << "," << int(Qt::NoModifier)
                                             << "30,5" << "0,5";
+    // clang-format on
   }
   void keypadDecimalKeyTypesAPeriod() {
     QFETCH(int, key);

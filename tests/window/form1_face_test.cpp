@@ -112,7 +112,8 @@ class Form1FaceTest : public QObject {
       QLineEdit* field = FieldBeside(form, option);
       QVERIFY2(field != nullptr, qPrintable(caption));
       QPushButton* compute = Captioned<QPushButton>(form, Golden("compute"));
-      QVERIFY2(compute != nullptr, Differs("the button", Captions<QPushButton>(form), Golden("compute")));
+      QVERIFY2(compute != nullptr,
+               Differs("the button", Captions<QPushButton>(form), Golden("compute")));
       Click(option);
       Type(field, golden["angle"].toString());
       Click(compute);
@@ -134,8 +135,9 @@ class Form1FaceTest : public QObject {
       QString caption;
       QString angle;
       const char* message;
-    } failures[] = {{ctg, QStringLiteral("0"), "divisionByZero"},
-                    {golden_["options"][0]["caption"].toString(), QStringLiteral("1E309"), "overflow"}};
+    } failures[] = {
+        {ctg, QStringLiteral("0"), "divisionByZero"},
+        {golden_["options"][0]["caption"].toString(), QStringLiteral("1E309"), "overflow"}};
     for (const auto& failure : failures) {
       QList<RecordedMessage> messages;
       Form1 form(Recorder(messages));

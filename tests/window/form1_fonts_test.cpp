@@ -56,7 +56,8 @@ void VerifyTextsWhole(Form1& form) {
   for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
     QRadioButton* option = Option(form, k);
     QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
-    QVERIFY2(QFontMetricsF(option->font()).height() <= option->height(), qPrintable(option->text()));
+    QVERIFY2(QFontMetricsF(option->font()).height() <= option->height(),
+             qPrintable(option->text()));
     QLineEdit* field = Field(form, k);
     const QFontMetricsF metrics(field->font());
     QVERIFY(metrics.height() + 2 < field->height());
