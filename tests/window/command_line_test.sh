@@ -17,7 +17,16 @@ face_json=$3
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A window case's program, ended with the test whatever way the test ends.
+window_pid=""
+end_window() {
+  if [ -n "$window_pid" ] && kill -0 "$window_pid" 2>/dev/null; then
+    kill "$window_pid"
+    wait "$window_pid" 2>/dev/null
+  fi
+  window_pid=""
+}
+trap 'end_window; rm -rf "$work"' EXIT
 # How long a run may take before it counts as hanging: generous for a loaded
 # two-core machine, where starting Qt can take seconds (bench/startup
 # measures the real time).
@@ -183,15 +192,15 @@ read -r width height < <(face_client_pixels)
 flushes() { grep -c "Flushing QRegion(.*) of vesk::Form1" "$work/err"; }
 painted_whole() { grep -q "Flushing QRegion(0,0 ${width}x${height}) of vesk::Form1" "$work/err"; }
 up_and_blinking() { painted_whole && [ "$(flushes)" -ge 3 ]; }
-# seen PID SECONDS: what there was to see of the program PID after SECONDS.
+# seen PID SECONDS: what there was to see of the program PID after SECONDS,
+# its state if it was still there.
 seen() {
   local pid=$1 seconds=$2 state cpu
   if [ -r "/proc/$pid/stat" ]; then
-    # The state and the CPU time used (user and system, in clock ticks).
+    # The state (R running, S sleeping, D waiting on a disk, Z ended) and
+    # the CPU time used (user and system, in clock ticks).
     read -r state cpu < <(sed 's/.*) //' "/proc/$pid/stat" | awk '{print $1, $12 + $13}')
-    echo "after $seconds s the program was running (state $state, $((cpu / $(getconf CLK_TCK))) s of CPU)"
-  else
-    echo "after $seconds s"
+    echo "after $seconds s the program was in state $state, with $((cpu / $(getconf CLK_TCK))) s of CPU;"
   fi
   if painted_whole; then
     echo "it painted ${width}x${height} whole, then flushed $(($(flushes) - 1)) times more"
@@ -222,18 +231,19 @@ expect_window_up() {
   env QT_LOGGING_RULES="qt.widgets.painting=true" "${environment[@]}" \
     "$vesk" "$@" -style fusion -qwindowgeometry "${width}x${height}+0+0" >"$work/out" \
     2>"$work/err" &
-  local pid=$!
-  up_or_ended() { up_and_blinking || ! kill -0 "$pid" 2>/dev/null; }
+  window_pid=$!
+  up_or_ended() { up_and_blinking || ! kill -0 "$window_pid" 2>/dev/null; }
   poll "$limit" up_or_ended || true
-  if kill -0 "$pid" 2>/dev/null; then
-    up_and_blinking || fail "with $how no window was painted and blinking within $limit s;" \
-      "$(seen "$pid" $((SECONDS - started)))"
-    kill "$pid"
-    wait "$pid" 2>/dev/null
+  local elapsed=$((SECONDS - started)) saw
+  saw=$(seen "$window_pid" "$elapsed")
+  if kill -0 "$window_pid" 2>/dev/null; then
+    end_window
+    up_and_blinking || fail "with $how no window was painted and blinking within $limit s; $saw"
   else
-    wait "$pid"
-    fail "with $how the program ended with status $? after $((SECONDS - started)) s:" \
-      "$(seen "$pid" $((SECONDS - started)))"
+    wait "$window_pid"
+    local status=$?
+    window_pid=""
+    fail "with $how the program ended with status $status after $elapsed s; $saw"
   fi
 }
 expect_window_up -- -platform offscreen
