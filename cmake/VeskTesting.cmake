@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: MIT
 # How every vesk test is declared; included only when BUILD_TESTING is on.
 #
-# vesk_add_test(NAME <name> TIMEOUT <seconds> LABELS <label>... [X11] [BUS]
-#               [ENVIRONMENT <VAR=value>...] COMMAND <command> [<arg>...])
+# vesk_add_test(NAME <name> TIMEOUT <seconds> LABELS <label>... [X11 [SCREEN <width>x<height>]]
+#               [BUS] [ENVIRONMENT <VAR=value>...] COMMAND <command> [<arg>...])
 #   Every test says how long it may take: CTest ends it after TIMEOUT seconds.
 #   It runs under tests/isolated.sh in a home, runtime, cache and temporary
 #   folder of its own, so tests can run in parallel (ctest -j) and never write
-#   into the real home. X11 gives it its own Xvfb (DISPLAY), BUS its own session
-#   bus (DBUS_SESSION_BUS_ADDRESS).
+#   into the real home. X11 gives it its own Xvfb (DISPLAY), with a screen of
+#   1024x768 or SCREEN, BUS its own session bus (DBUS_SESSION_BUS_ADDRESS).
 #   LABELS say what it tests, one of
 #     unit       the toolkit-free core, in-process
 #     window     the Qt window in-process, on Qt's offscreen platform
@@ -26,7 +26,7 @@
 set(VESK_ISOLATED bash ${PROJECT_SOURCE_DIR}/tests/isolated.sh)
 
 function(vesk_add_test)
-  cmake_parse_arguments(PARSE_ARGV 0 test "X11;BUS" "NAME;TIMEOUT" "LABELS;ENVIRONMENT;COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 0 test "X11;BUS" "NAME;TIMEOUT;SCREEN" "LABELS;ENVIRONMENT;COMMAND")
   if(NOT test_NAME OR NOT test_COMMAND)
     message(FATAL_ERROR "vesk_add_test: NAME and COMMAND are required")
   endif()
@@ -40,6 +40,11 @@ function(vesk_add_test)
   set(world)
   if(test_X11)
     list(APPEND world --x11)
+    if(test_SCREEN)
+      list(APPEND world --screen ${test_SCREEN})
+    endif()
+  elseif(test_SCREEN)
+    message(FATAL_ERROR "vesk_add_test(${test_NAME}): SCREEN is the size of its X11 screen")
   endif()
   if(test_BUS)
     list(APPEND world --bus)

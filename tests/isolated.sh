@@ -5,21 +5,30 @@
 #   - new HOME, XDG_RUNTIME_DIR (mode 700), XDG_CACHE_HOME, XDG_CONFIG_HOME,
 #     XDG_DATA_HOME and TMPDIR in one temporary folder;
 #   --x11: its own Xvfb on a free display (DISPLAY is set), a 1024x768 screen,
-#     the smallest the window must fit;
+#     the smallest the window must fit, or one of --screen WIDTHxHEIGHT;
 #   --bus: its own D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is set).
 # Every process started here is ended by its PID and the folder is removed,
 # whatever way the command ends. The command's exit status is returned.
 #
-# Usage: isolated.sh [--x11] [--bus] -- COMMAND [ARGS...]
+# Usage: isolated.sh [--x11 [--screen WIDTHxHEIGHT]] [--bus] -- COMMAND [ARGS...]
 set -uo pipefail
 # shellcheck source=tools/lib.sh
 . "$(dirname "$0")/../tools/lib.sh"
 
 want_x11=0
 want_bus=0
+screen=1024x768
 while [ $# -gt 0 ]; do
   case "$1" in
     --x11) want_x11=1 ;;
+    --screen)
+      [[ "${2:-}" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || {
+        echo "isolated.sh: --screen takes WIDTHxHEIGHT, not ${2:-nothing}" >&2
+        exit 2
+      }
+      screen=$2
+      shift
+      ;;
     --bus) want_bus=1 ;;
     --)
       shift
@@ -33,7 +42,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ $# -gt 0 ] || {
-  echo "usage: isolated.sh [--x11] [--bus] -- COMMAND [ARGS...]" >&2
+  echo "usage: isolated.sh [--x11 [--screen WIDTHxHEIGHT]] [--bus] -- COMMAND [ARGS...]" >&2
   exit 2
 }
 
@@ -85,7 +94,7 @@ start_reporting() {
 if [ "$want_x11" = 1 ]; then
   # -displayfd makes Xvfb pick a free display and report it once it listens.
   start_reporting Xvfb "$world/display" \
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset
   export DISPLAY=":$(head -n 1 "$world/display")"
 fi
 

@@ -46,8 +46,8 @@ test_packages=(
   clang-format
   # the core's tests with libc++, GoogleTest built from its sources with it
   libc++-dev libc++abi-dev googletest
-  # looking at the window
-  xvfb xauth x11-utils xdotool imagemagick
+  # looking at the window; setxkbmap for the Polish keyboard layout
+  xvfb xauth x11-utils x11-xkb-utils xdotool imagemagick
   # the window under GNOME's platform theme with a large desktop font
   qt6-gtk-platformtheme
   # accessibility bus for screen-reader checks

@@ -58,6 +58,15 @@ last_commit_time() {
   git -C "$1" log -1 --format=%ct
 }
 
+# face_client_pixels: the window's client area as drawn, "WIDTH HEIGHT" in
+# pixels: the twips of src/form/face.json over the twips of a pixel.
+face_client_pixels() {
+  python3 -c 'import json, sys
+window = json.load(open(sys.argv[1], encoding="utf-8"))["window"]
+print(*(twips // window["twipsPerPixel"] for twips in window["client"]))' \
+    "$(dirname "${BASH_SOURCE[0]}")/../src/form/face.json"
+}
+
 # step TITLE...: a heading before each step of a long check.
 step() {
   printf '\n== %s\n' "$*"

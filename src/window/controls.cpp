@@ -54,12 +54,44 @@ void OptionButton::focusInEvent(QFocusEvent* event) {
   handlers_.focused();
 }
 
+AngleField::AngleField(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!edited_) home(false);
+  });
+}
+
+// Under Polish, German and many other layouts the keypad's decimal key gives
+// a comma, which ends the number in an angle ("30,5" reads as 30).
+void AngleField::keyPressEvent(QKeyEvent* event) {
+  edited_ = true;
+  if ((event->modifiers() & Qt::KeypadModifier) &&
+      (event->key() == Qt::Key_Comma || event->key() == Qt::Key_Period) &&
+      !event->text().isEmpty()) {
+    QKeyEvent period(event->type(), Qt::Key_Period, event->modifiers(), QStringLiteral("."),
+                     event->isAutoRepeat(), event->count());
+    QLineEdit::keyPressEvent(&period);
+    event->setAccepted(period.isAccepted());
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void AngleField::inputMethodEvent(QInputMethodEvent* event) {
+  edited_ = true;
+  QLineEdit::inputMethodEvent(event);
+}
+
+void AngleField::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  edited_ = true;
+}
+
 void AngleField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A menu that opens, or another window that takes over, leaves the field
   // still being edited: its caret stays where it was.
   if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
-    home(false);
+    Leave();
   }
 }
 
@@ -67,8 +99,13 @@ void AngleField::focusOutEvent(QFocusEvent* event) {
 void AngleField::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
   if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-    home(false);
+    Leave();
   }
+}
+
+void AngleField::Leave() {
+  edited_ = false;
+  home(false);
 }
 
 }  // namespace vesk

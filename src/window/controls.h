@@ -43,13 +43,27 @@ class OptionButton : public QRadioButton {
 // which part of a longer angle is in sight, as usual; once the focus has gone
 // to another control, or the field is disabled, it shows the start of the
 // angle: its sign and first digits, never a tail that reads as another number.
+// So does text set while it is not being edited (by an assistive tool, say).
+// The keypad's decimal key types a period, the one decimal separator of an
+// angle, whatever character the keyboard layout gives that key.
 class AngleField : public QLineEdit {
  public:
-  using QLineEdit::QLineEdit;
+  explicit AngleField(QWidget* parent);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+
+ private:
+  void Leave();
+
+  // From the focus coming in, or typing, until the focus goes to another
+  // control of the window; a menu or another window on top leaves the field
+  // being edited.
+  bool edited_ = false;
 };
 
 }  // namespace vesk

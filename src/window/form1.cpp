@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/form1.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <limits>
 
 #include "form/face.h"
@@ -51,11 +54,12 @@ void ShowMessageBox(QWidget* parent, const QString& title, const QString& text) 
 
 }  // namespace
 
-Form1::Form1(MessagePresenter presenter, QWidget* parent)
+Form1::Form1(MessagePresenter presenter, QWidget* parent, Sizing sizing)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      presenter_(presenter ? std::move(presenter) : MessagePresenter(&ShowMessageBox)) {
+      presenter_(presenter ? std::move(presenter) : MessagePresenter(&ShowMessageBox)),
+      sizing_(sizing) {
   InstallWindowAccessibility();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(FaceText(face::kCaption));
@@ -128,9 +132,75 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent)
 
 Form1::~Form1() = default;
 
+Form1::Sizing Form1::SizingFor(const QString& platformName) {
+  return platformName.startsWith(QLatin1String("wayland")) ? Sizing::Configured : Sizing::Fixed;
+}
+
 // Every place is its twips at one scale: 1 at the fonts the layout was drawn
-// for, more where a font in use needs more room than its control has there.
+// for, more where a font in use needs more room than its control has there,
+// but no more than the window's screen holds. Where the fonts ask for more,
+// every font of the window is made smaller by one factor until each text is
+// whole at that scale.
 void Form1::LayOut() {
+  if (testAttribute(Qt::WA_SetFont)) SetFittingFont(QFont());
+  laidOutFor_ = screen();
+  const QFont desktopFont = font();
+  std::vector<Requirement> requirements = ControlsNeed();
+  // WYNIK and the result grow as the controls' fonts make the layout grow.
+  const qreal labelScale = LargeLabelScale(LayoutScale(requirements), logicalDpiY());
+  qreal fontFactor = 1;
+  qreal scale = WithLargeLabels(requirements, labelScale);
+  if (scale > 1) {
+    const qreal largest = LargestScale();
+    // The needs follow the fonts' sizes closely but not exactly (hinting,
+    // frames that keep their width): a few passes settle it. Fonts that do
+    // not shrink as measured at all end at the largest scale all the same.
+    constexpr int kFittingPasses = 4;
+    for (int pass = 0; scale > largest && pass < kFittingPasses; ++pass) {
+      fontFactor *= largest / scale;
+      SetFittingFont(ScaledFont(desktopFont, fontFactor));
+      requirements = ControlsNeed();
+      scale = WithLargeLabels(requirements, labelScale * fontFactor);
+    }
+    scale = std::min(scale, largest);
+    qCDebug(lcLayout, "fonts at %.3f of their size, the screen holds a scale of %.3f", fontFactor,
+            largest);
+  }
+  for (const Requirement& requirement : requirements) {
+    qCDebug(lcLayout, "%s: %.2f of %.0f px, ratio %.3f", qPrintable(requirement.what),
+            requirement.needed, requirement.available, requirement.Ratio());
+  }
+  const QSize size(ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale));
+  qCDebug(lcLayout, "scale %.3f, large labels %.3f, client area %d x %d px, fonts %s / %s", scale,
+          labelScale * fontFactor, size.width(), size.height(),
+          qPrintable(fields_[0]->font().toString()), qPrintable(label6_->font().toString()));
+  layoutScale_ = scale;
+
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    options_[i]->setGeometry(Pixels(face::kOptions[i].option, scale));
+    fields_[i]->setGeometry(Pixels(face::kOptions[i].text, scale));
+  }
+  command1_->setGeometry(Pixels(kCommand1Place, scale));
+  label6_->setFixedSize(Pixels(kLabel6Place, scale).size());
+  label6_->setGeometry(Pixels(kLabel6Place, scale));
+  label5_->SetPlace(Pixels(kLabel5Place, scale), ScaledFloor(kResultRightLimitTwips, scale),
+                    labelScale * fontFactor);
+  switch (sizing_) {
+    case Sizing::Fixed:
+      setFixedSize(size);
+      break;
+    case Sizing::Configured:
+      // Not even a minimum: a maximised state smaller than the window (a
+      // panel on a small screen) must be taken all the same. Maximised or
+      // full screen, the compositor's size holds until the window is back to
+      // normal, which gives it its own size again.
+      if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) resize(size);
+      break;
+  }
+}
+
+// What the option buttons, the fields and OBLICZ need in their own fonts.
+std::vector<Requirement> Form1::ControlsNeed() const {
   std::vector<Requirement> requirements;
   const auto add = [&requirements](std::vector<Requirement> more) {
     requirements.insert(requirements.end(), more.begin(), more.end());
@@ -140,10 +210,17 @@ void Form1::LayOut() {
     add(FieldNeeds(fields_[i], Pixels(face::kOptions[i].text).size()));
   }
   add(ButtonNeeds(command1_, Pixels(kCommand1Place).size()));
-  // WYNIK and the result grow as the controls' fonts make the layout grow,
-  // and are then measured as drawn: wider faces than the layout's own may
-  // widen it further, but the labels do not grow with that part themselves.
-  const qreal labelScale = LargeLabelScale(LayoutScale(requirements), logicalDpiY());
+  return requirements;
+}
+
+// Adds what WYNIK and the result need, their fonts `labelScale` times their
+// points, and gives the scale that meets every requirement. Measured as
+// drawn: wider faces than the layout's own may widen it further, but the
+// labels do not grow with that part themselves.
+qreal Form1::WithLargeLabels(std::vector<Requirement>& requirements, qreal labelScale) {
+  const auto add = [&requirements](std::vector<Requirement> more) {
+    requirements.insert(requirements.end(), more.begin(), more.end());
+  };
   label6_->setFont(LargeLabelFont(kLabel6Points * labelScale));
   add(LabelNeeds(label6_, Pixels(kLabel6Place).size()));
   // The result: the widest result there can be, at the smallest size, in the
@@ -168,40 +245,64 @@ void Form1::LayOut() {
           QFontMetricsF(LargeLabelFont(kLabel5Points * labelScale), label5_).height(),
           label5Height}});
   }
-  const qreal scale = LayoutScale(requirements);
-  for (const Requirement& requirement : requirements) {
-    qCDebug(lcLayout, "%s: %.2f of %.0f px, ratio %.3f", qPrintable(requirement.what),
-            requirement.needed, requirement.available, requirement.Ratio());
-  }
-  qCDebug(lcLayout, "scale %.3f, large labels %.3f, client area %d x %d px, fonts %s / %s", scale,
-          labelScale, ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale),
-          qPrintable(fields_[0]->font().toString()), qPrintable(label6_->font().toString()));
-  layoutScale_ = scale;
+  return LayoutScale(requirements);
+}
 
-  for (std::size_t i = 0; i < options_.size(); ++i) {
-    options_[i]->setGeometry(Pixels(face::kOptions[i].option, scale));
-    fields_[i]->setGeometry(Pixels(face::kOptions[i].text, scale));
-  }
-  command1_->setGeometry(Pixels(kCommand1Place, scale));
-  label6_->setFixedSize(Pixels(kLabel6Place, scale).size());
-  label6_->setGeometry(Pixels(kLabel6Place, scale));
-  label5_->SetPlace(Pixels(kLabel5Place, scale), ScaledFloor(kResultRightLimitTwips, scale),
-                    labelScale);
-  setFixedSize(ScaledCeil(kClientWidthTwips, scale), ScaledCeil(kClientHeightTwips, scale));
+// The largest scale at which the window, in the frame that a window manager
+// puts round it, fits the free area of its screen; never below 1, the window
+// as drawn.
+qreal Form1::LargestScale() const {
+  const QScreen* where = screen();
+  if (where == nullptr) return std::numeric_limits<qreal>::infinity();
+  const QSize frame = FrameAllowance(QApplication::font(), frameGeometry().size() - size());
+  const QSize room = where->availableGeometry().size() - frame;
+  return std::max<qreal>(1, std::min(LargestScaleWithin(kClientWidthTwips, room.width()),
+                                     LargestScaleWithin(kClientHeightTwips, room.height())));
+}
+
+// The window's own font, which its controls take: the desktop's unless the
+// screen needs it smaller. Setting it is no change of the desktop's fonts.
+void Form1::SetFittingFont(const QFont& font) {
+  settingFittingFont_ = true;
+  setFont(font);
+  settingFittingFont_ = false;
+}
+
+void Form1::LayOutSoon() {
+  if (layOutPending_) return;
+  layOutPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    layOutPending_ = false;
+    LayOut();
+  });
 }
 
 // A font or style changed while running (the desktop's font, say): lay the
 // window out again once the controls all have their new fonts.
 void Form1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
-      !layOutPending_) {
-    layOutPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-      layOutPending_ = false;
-      LayOut();
-    });
+  if ((event->type() == QEvent::FontChange && !settingFittingFont_) ||
+      event->type() == QEvent::StyleChange) {
+    LayOutSoon();
   }
+}
+
+// The desktop's font changed: the window's own font, where the screen made
+// it smaller, hides the change from FontChange.
+bool Form1::event(QEvent* event) {
+  if (event->type() == QEvent::ApplicationFontChange) LayOutSoon();
+  return QWidget::event(event);
+}
+
+// On another screen than it was laid out for, shown there or moved there,
+// the rule for the screen's size applies anew.
+void Form1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!followsScreen_ && windowHandle() != nullptr) {
+    followsScreen_ = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, &Form1::LayOutSoon);
+  }
+  if (screen() != laidOutFor_) LayOutSoon();
 }
 
 QIcon Form1::ApplicationIcon(int screenDepth) {

@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "form/calculator_form.h"
 
 class QButtonGroup;
+class QScreen;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +21,7 @@ class QRadioButton;
 namespace vesk {
 
 class ResultLabel;
+struct Requirement;
 
 class Form1 : public QWidget {
   Q_OBJECT
@@ -34,26 +37,42 @@ class Form1 : public QWidget {
   static constexpr int kClientWidthPixels = face::kClientWidthTwips / face::kTwipsPerPixel;
   static constexpr int kClientHeightPixels = face::kClientHeightTwips / face::kTwipsPerPixel;
 
+  // How the window holds its size. Fixed, so that the window manager offers
+  // no maximise (X11 and the rest); or as the compositor configures it
+  // (Wayland), since xdg-shell ends a client whose window does not take the
+  // size of a maximised state, whatever size the program asked for: there the
+  // form keeps its places in whatever size the window gets.
+  enum class Sizing { Fixed, Configured };
+  static Sizing SizingFor(const QString& platformName);
+
   // Builds the controls, creates the model and runs OnLoad; the caller shows
   // the window. Without a presenter, failures go to a modal QMessageBox.
-  explicit Form1(MessagePresenter presenter = {}, QWidget* parent = nullptr);
+  explicit Form1(MessagePresenter presenter = {}, QWidget* parent = nullptr,
+                 Sizing sizing = Sizing::Fixed);
   ~Form1() override;
 
   const CalculatorForm& model() const noexcept { return model_; }
   // How much larger than drawn the layout is for the fonts in use (1 for the
-  // fonts it was drawn for).
+  // fonts it was drawn for), at most as large as its screen holds.
   qreal layoutScale() const noexcept { return layoutScale_; }
 
   // The application icon; a monochrome screen gets the two-colour image.
   static QIcon ApplicationIcon(int screenDepth);
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void LayOut();
+  std::vector<Requirement> ControlsNeed() const;
+  qreal WithLargeLabels(std::vector<Requirement>& requirements, qreal labelScale);
+  qreal LargestScale() const;
+  void SetFittingFont(const QFont& font);
+  void LayOutSoon();
   void OptionChecked(int k);
   void ComputeClicked();
   void FieldEdited(int k, const QString& text);
@@ -63,6 +82,7 @@ class Form1 : public QWidget {
 
   CalculatorForm model_;
   MessagePresenter presenter_;
+  Sizing sizing_;
   std::array<QRadioButton*, CalculatorForm::kOptionCount> options_{};
   std::array<QLineEdit*, CalculatorForm::kOptionCount> fields_{};
   QButtonGroup* optionGroup_ = nullptr;
@@ -71,6 +91,9 @@ class Form1 : public QWidget {
   QLabel* label6_ = nullptr;
   qreal layoutScale_ = 1;
   bool layOutPending_ = false;
+  bool settingFittingFont_ = false;
+  bool followsScreen_ = false;
+  const QScreen* laidOutFor_ = nullptr;
 };
 
 }  // namespace vesk

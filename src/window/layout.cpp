@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,30 @@ QRect Pixels(const Place& place, qreal scale) {
   const int y = ScaledFloor(place.top, scale);
   return QRect(x, y, ScaledCeil(place.left + place.width, scale) - x,
                ScaledCeil(place.top + place.height, scale) - y);
+}
+
+qreal LargestScaleWithin(int twips, int pixels) {
+  qreal scale = qreal(pixels) * kTwipsPerPixel / twips;
+  // The quotient may round up past the scale that lands exactly on `pixels`.
+  while (scale > 0 && ScaledCeil(twips, scale) > pixels) {
+    scale = std::nextafter(scale, qreal(0));
+  }
+  return scale;
+}
+
+QSize FrameAllowance(const QFont& desktopFont, QSize measured) {
+  const int titleBar = 2 * QFontMetrics(desktopFont).height();
+  return QSize(2 * kFrameBorder, titleBar + 2 * kFrameBorder).expandedTo(measured);
+}
+
+QFont ScaledFont(const QFont& font, qreal factor) {
+  QFont scaled;
+  if (font.pointSizeF() > 0) {
+    scaled.setPointSizeF(font.pointSizeF() * factor);
+  } else {
+    scaled.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
+  }
+  return scaled;
 }
 
 qreal LayoutScale(const std::vector<Requirement>& requirements) {

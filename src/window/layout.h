@@ -39,6 +39,21 @@ QRect Pixels(const Place& place, qreal scale = 1);
 int ScaledFloor(int twips, qreal scale);
 int ScaledCeil(int twips, qreal scale);
 
+// The largest scale at which `twips` take no more than `pixels` (ScaledCeil),
+// to the last bit or so: they fill the pixels exactly.
+qreal LargestScaleWithin(int twips, int pixels);
+
+// Room for the frame that a window manager puts round a window: the frame as
+// measured once the window has one, and at least a title bar two lines of
+// the desktop's font tall with borders of kFrameBorder pixels, so that a
+// window laid out before it has a frame still fits in one.
+constexpr int kFrameBorder = 8;
+QSize FrameAllowance(const QFont& desktopFont, QSize measured);
+
+// `font`'s size times `factor`, and nothing else of it set (the rest comes
+// from where the font is used).
+QFont ScaledFont(const QFont& font, qreal factor);
+
 // What a control's font needs against what its place holds, in pixels at
 // scale 1. The layout's scale is the largest `needed / available`.
 struct Requirement {

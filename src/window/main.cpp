@@ -6,6 +6,7 @@
 
 #include "window/command_line.h"
 #include "window/display_check.h"
+#include "window/font_check.h"
 #include "window/form1.h"
 #include "window/translations.h"
 
@@ -26,8 +27,13 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.vesk.Vesk"));
   QApplication app(argc, argv);
   vesk::InstallToolkitTranslation(app);
+  // Without a font every text would be boxes; say why instead.
+  if (const auto problem = vesk::FindFontProblem()) {
+    std::cerr << *problem << '\n';
+    return vesk::kNoFontStatus;
+  }
 
-  vesk::Form1 form1;
+  vesk::Form1 form1({}, nullptr, vesk::Form1::SizingFor(QGuiApplication::platformName()));
   form1.show();
   return QApplication::exec();
 }

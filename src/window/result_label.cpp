@@ -65,8 +65,9 @@ void ResultLabel::ShowMenu(const QPoint& position) {
 }
 
 void ResultLabel::Copy() const {
-  if (!text().isEmpty()) {
-    QGuiApplication::clipboard()->setText(text());
+  const QString copied = hasSelectedText() ? selectedText() : text();
+  if (!copied.isEmpty()) {
+    QGuiApplication::clipboard()->setText(copied);
   }
 }
 

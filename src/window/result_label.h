@@ -46,7 +46,8 @@ class ResultLabel : public QLabel {
   void ShowResult(const QString& text);
   // Tells screen readers the result that has just appeared.
   void Announce();
-  // Puts the result on the clipboard; an empty result leaves it alone.
+  // Puts the part of the result selected with the mouse on the clipboard, or
+  // with nothing selected the whole result; an empty result leaves it alone.
   void Copy() const;
 
   // The item of its context menu, and what a screen reader says of a result.

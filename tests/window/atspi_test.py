@@ -20,7 +20,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from desktop_testing import (CAPTION, FACE, OPTION_CAPTIONS, Window, children, click,  # noqa: E402
+from desktop_testing import (CAPTION, FACE, GOLDEN, OPTION_CAPTIONS, Window, children, click,  # noqa: E402
                              close_window, descendants, eventually, extents, find_frame,
                              ink_columns, option_of, pixels_of, program_windows, states,
                              window_pixels, xdotool)
@@ -39,7 +39,7 @@ LABEL5 = pixels_of(FACE["window"]["Label5"]["place"])
 CLIENT_WIDTH = FACE["window"]["client"][0] // FACE["window"]["twipsPerPixel"]
 # A long result may reach up to a right margin as wide as the left one.
 RIGHT_LIMIT = CLIENT_WIDTH - FACE["longResult"]["rightMarginTwips"] // FACE["window"]["twipsPerPixel"]
-HEARD = FACE["heading"] + " "
+HEARD = GOLDEN["heading"] + " "
 # Each function of 20 degrees as the result shows it: no two alike, and none
 # the sine of 30 (0.5).
 VALUES_OF_20 = {"Sin": "0.34", "Cos": "0.94", "Tg": "0.36", "Ctg": "2.75"}
@@ -48,6 +48,11 @@ VALUES_OF_20 = {"Sin": "0.34", "Cos": "0.94", "Tg": "0.36", "Ctg": "2.75"}
 def number(text):
     """A number as the result shows it, with the locale's decimal point."""
     return text.replace(".", DECIMAL_POINT)
+
+
+def in_locale(text):
+    """A result of the golden copy, written in pl_PL, as this locale writes it."""
+    return text.replace(",", DECIMAL_POINT)
 
 
 def related(accessible, relation_type):
@@ -133,7 +138,7 @@ def item_texts(items):
     return [i.get_name().split("\t")[0] for i in items]
 
 
-class AtspiTest(unittest.TestCase):
+class ProgramTest(unittest.TestCase):
     """Each test meets a freshly started program, focused, its window found."""
 
     def setUp(self):
@@ -166,9 +171,24 @@ class AtspiTest(unittest.TestCase):
                 return top
         return None
 
+    def dismiss_message(self, text):
+        """The failure message on show is `text` in the window's caption; its
+        one button closes it and the program carries on."""
+        box = eventually("the failure message", self.message_box)
+        self.assertEqual(box.get_name(), CAPTION, "the message's title")
+        texts = [c.get_name() for c in children(box)]
+        self.assertIn(text, texts, f"the message's texts, the golden copy says {text!r}")
+        ok = [c for c in descendants(box) if c.get_role() == Atspi.Role.PUSH_BUTTON]
+        self.assertEqual(len(ok), 1, "one button in the message")
+        click(ok[0])
+        eventually("the message to go", lambda: self.message_box() is None)
+        self.assertIsNone(self.program.poll(), "the program ended after the failure message")
+
+
+class AtspiTest(ProgramTest):
     def test_first_view(self):
         w = self.w
-        self.assertEqual(w.label6.get_name(), FACE["heading"])
+        self.assertEqual(w.label6.get_name(), GOLDEN["heading"])
         self.assertEqual(w.result(), "", "empty result at start")
         w.expect_selected(1)
         for k, place in FIELDS.items():
@@ -261,7 +281,7 @@ class AtspiTest(unittest.TestCase):
                 w.expect_selected(k)
                 self.type_into(k, "20")
                 click(w.command1)
-                w.expect_result(number(VALUES_OF_20[FACE["options"][k - 1]["function"]]))
+                w.expect_result(number(VALUES_OF_20[GOLDEN["options"][k - 1]["function"]]))
                 w.expect_selected(k)
 
     def test_failure_message(self):
@@ -274,14 +294,7 @@ class AtspiTest(unittest.TestCase):
         w.expect_result(number("114.59"))
         self.type_into(CTG, "0,5")
         click(w.command1)
-        box = eventually("the failure message", self.message_box)
-        self.assertEqual(box.get_name(), CAPTION, "the message's title")
-        self.assertIn(FACE["divisionByZero"], [c.get_name() for c in children(box)])
-        ok = [c for c in descendants(box) if c.get_role() == Atspi.Role.PUSH_BUTTON]
-        self.assertEqual(len(ok), 1, "one button in the message")
-        click(ok[0])
-        eventually("the message to go", lambda: self.message_box() is None)
-        self.assertIsNone(self.program.poll(), "the program ended after the failure message")
+        self.dismiss_message(GOLDEN["divisionByZero"])
         self.assertEqual(w.result(), number("114.59"), "the result changed after the failure")
         w.expect_selected(CTG)
 
@@ -343,9 +356,95 @@ class AtspiTest(unittest.TestCase):
         xdotool("key", "Escape")
         eventually("the menu to close", lambda: not states(items[0]).contains(Atspi.StateType.SHOWING))
 
+    def test_each_caption_computes_its_golden_value(self):
+        """Each option, met by its caption as the golden copy has it, with its
+        field beside it: the golden copy's angle gives its value; then the
+        two messages as it has them."""
+        w = self.w
+        for k, golden in enumerate(GOLDEN["options"], start=1):
+            with self.subTest(option=golden["caption"]):
+                click(w.options[k])
+                w.expect_selected(k)
+                self.type_into(k, golden["angle"])
+                click(w.command1)
+                expected = in_locale(golden["result"])
+                eventually(f"{golden['caption']} ({golden['function']}) of {golden['angle']}: "
+                           f"the golden copy says {expected!r}, the window shows {w.result()!r}",
+                           lambda: w.result() == expected)
+        ctg = option_of("Ctg")
+        click(w.options[ctg])
+        self.type_into(ctg, "0")
+        click(w.command1)
+        self.dismiss_message(GOLDEN["divisionByZero"])
+        click(w.options[1])
+        self.type_into(1, "1E309")
+        click(w.command1)
+        self.dismiss_message(GOLDEN["overflow"])
+
+    def test_each_result_heard_once(self):
+        """30, 60, then 60 again: three results told to screen readers, each
+        once, the same one again included."""
+        w = self.w
+        announcements = AnnouncementWatch()
+        self.addCleanup(announcements.close)
+        xdotool("type", "--delay", "20", "30")
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
+        xdotool("key", "space")
+        w.expect_result(number("0.5"))
+        self.type_into(1, "60")
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
+        xdotool("key", "space")
+        w.expect_result(number("0.87"))
+        xdotool("key", "space")
+        heard = [HEARD + number("0.5"), HEARD + number("0.87"), HEARD + number("0.87")]
+        eventually(f"{heard} told (told: {announcements.heard})", lambda: announcements.heard == heard)
+
+    def test_text_from_an_assistive_tool(self):
+        """Text set into the live field through its accessible text while the
+        focus is on OBLICZ: the field shows its start, and OBLICZ computes it."""
+        w = self.w
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
+        angle = "-30.000000001"
+        self.assertTrue(Atspi.EditableText.set_text_contents(w.fields[1], angle))
+        text = lambda: Atspi.Text.get_text(w.fields[1], 0, -1)  # noqa: E731
+        eventually(f"the text set (field: {text()!r})", lambda: text() == angle)
+        self.assertEqual(Atspi.Text.get_caret_offset(w.fields[1]), 0, "the field's start in sight")
+        xdotool("key", "space")
+        w.expect_result(number("-0.5"))
+
     def test_closing_ends_the_program(self):
         close_window(self.window_id)
         self.assertEqual(self.program.wait(timeout=20), 0, "the exit status")
+
+
+class PolishKeyboardTest(ProgramTest):
+    """Under the Polish keyboard layout, set in this test's own X server
+    before the program starts: the keypad's decimal key gives a comma there
+    (KP_Separator), and in an angle it types the period."""
+
+    def setUp(self):
+        query = subprocess.run(["setxkbmap", "-query"], check=True, capture_output=True, text=True,
+                               timeout=20).stdout
+        layout = dict(line.split(":", 1) for line in query.splitlines() if ":" in line)["layout"]
+        subprocess.run(["setxkbmap", "pl"], check=True, timeout=20)
+        self.addCleanup(subprocess.run, ["setxkbmap", layout.strip()], check=True, timeout=20)
+        super().setUp()
+
+    def test_keypad_decimal_key(self):
+        w = self.w
+        xdotool("key", "KP_3", "KP_0", "KP_Separator", "KP_5")
+        text = lambda: Atspi.Text.get_text(w.fields[1], 0, -1)  # noqa: E731
+        eventually(f"30.5 in the field (field: {text()!r})", lambda: text() == "30.5")
+        # The main keyboard's comma is still a comma, which ends the number.
+        xdotool("key", "comma")
+        eventually(f"a comma after it (field: {text()!r})", lambda: text() == "30.5,")
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
+        xdotool("key", "space")
+        w.expect_result(number("0.51"))
 
 
 def main():

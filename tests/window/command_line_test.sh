@@ -17,11 +17,29 @@ face_json=$3
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A window case's program, ended with the test whatever way the test ends.
+window_pid=""
+end_window() {
+  if [ -n "$window_pid" ] && kill -0 "$window_pid" 2>/dev/null; then
+    kill "$window_pid"
+    wait "$window_pid" 2>/dev/null
+  fi
+  window_pid=""
+}
+trap 'end_window; rm -rf "$work"' EXIT
+# How long a run may take before it counts as hanging: generous for a loaded
+# two-core machine, where starting Qt can take seconds (bench/startup
+# measures the real time).
+limit=60
+
+# what_it_did STATUS: the status, or that the run was ended at the limit.
+what_it_did() {
+  if [ "$1" -eq 124 ]; then echo "still running after $limit s, ended"; else echo "status $1"; fi
+}
 
 # run ARGS...: runs the program, sets status, out and err.
 run() {
-  timeout 20 "$vesk" "$@" >"$work/out" 2>"$work/err"
+  timeout "$limit" "$vesk" "$@" >"$work/out" 2>"$work/err"
   status=$?
   out=$(cat "$work/out")
   err=$(cat "$work/err")
@@ -131,12 +149,12 @@ while IFS='|' read -r environment arguments words; do
   read -ra env_args <<<"$environment"
   read -ra args <<<"$arguments"
   started=$(date +%s%N)
-  timeout 20 env "${env_args[@]}" "$vesk" "${args[@]}" >"$work/out" 2>"$work/err"
+  timeout "$limit" env "${env_args[@]}" "$vesk" "${args[@]}" >"$work/out" 2>"$work/err"
   status=$?
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
   err=$(cat "$work/err")
   case_name="${environment:-(no display)} ${arguments}"
-  [ "$status" -eq 1 ] || fail "$case_name: status $status, not 1: $err"
+  [ "$status" -eq 1 ] || fail "$case_name: $(what_it_did "$status"), not status 1: $err"
   [ ! -s "$work/out" ] || fail "$case_name: wrote to stdout: $(cat "$work/out")"
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$case_name: not one line: $err"
   [[ "$err" == "vesk: cannot open a display: "* ]] || fail "$case_name: unexpected message: $err"
@@ -144,8 +162,9 @@ while IFS='|' read -r environment arguments words; do
   for word in "${wanted[@]}"; do
     grep -qF -- "$word" <<<"$err" || fail "$case_name: message does not name $word: $err"
   done
-  # Generous for a loaded machine; bench/startup measures the real time.
-  [ "$elapsed_ms" -lt 5000 ] || fail "$case_name: took $elapsed_ms ms"
+  # At once: no waiting on a display that is not there. Generous for a
+  # loaded machine; bench/startup measures the real time.
+  [ "$elapsed_ms" -lt 20000 ] || fail "$case_name: took $elapsed_ms ms"
 done <<CASES
 ||DISPLAY WAYLAND_DISPLAY desktop
 XDG_SESSION_TYPE=x11||DISPLAY WAYLAND_DISPLAY
@@ -167,11 +186,34 @@ grep -q "no-such-platform" <<<"$err" || fail "Qt did not report the platform no-
 
 # ... and with the offscreen platform, asked for by option or environment, the
 # window comes up and stays up, display or none. Qt's paint log tells both: the
-# window flushed whole, then the text cursor of Text1 flushed off and on again
-# by its blink timer, so the event loop runs.
-up_and_blinking() {
-  grep -q "Flushing QRegion(0,0 515x303) of vesk::Form1" "$work/err" &&
-    [ "$(grep -c "Flushing QRegion(.*) of vesk::Form1" "$work/err")" -ge 3 ]
+# window flushed whole at the size of the window's table, then the text cursor
+# of Text1 flushed off and on again by its blink timer, so the event loop runs.
+read -r width height < <(face_client_pixels)
+flushes() { grep -c "Flushing QRegion(.*) of vesk::Form1" "$work/err"; }
+painted_whole() { grep -q "Flushing QRegion(0,0 ${width}x${height}) of vesk::Form1" "$work/err"; }
+up_and_blinking() { painted_whole && [ "$(flushes)" -ge 3 ]; }
+# seen PID SECONDS: what there was to see of the program PID after SECONDS,
+# its state if it was still there.
+seen() {
+  local pid=$1 seconds=$2 state cpu
+  if [ -r "/proc/$pid/stat" ]; then
+    # The state (R running, S sleeping, D waiting on a disk, Z ended) and
+    # the CPU time used (user and system, in clock ticks).
+    read -r state cpu < <(sed 's/.*) //' "/proc/$pid/stat" | awk '{print $1, $12 + $13}')
+    echo "after $seconds s the program was in state $state, with $((cpu / $(getconf CLK_TCK))) s of CPU;"
+  fi
+  if painted_whole; then
+    echo "it painted ${width}x${height} whole, then flushed $(($(flushes) - 1)) times more"
+  else
+    echo "it never painted ${width}x${height} whole ($(flushes) flushes of parts)"
+  fi
+  echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  if [ -s "$work/err" ]; then
+    echo "the last lines it wrote:"
+    tail -n 5 "$work/err"
+  else
+    echo "it wrote nothing"
+  fi
 }
 # expect_window_up ENV_ASSIGNMENT... -- ARGS...
 expect_window_up() {
@@ -181,20 +223,27 @@ expect_window_up() {
     shift
   done
   shift
-  local how="${environment[*]} $*"
+  local how="${environment[*]} $*" started=$SECONDS
+  # Emptied here, not only by the redirection below: that one happens in the
+  # new process, and until it has, the polling would read the paint log of
+  # the case before.
+  : >"$work/err"
   env QT_LOGGING_RULES="qt.widgets.painting=true" "${environment[@]}" \
-    "$vesk" "$@" -style fusion -qwindowgeometry 515x303+0+0 >"$work/out" 2>"$work/err" &
-  local pid=$!
-  up_or_ended() { up_and_blinking || ! kill -0 "$pid" 2>/dev/null; }
-  poll 20 up_or_ended || true
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    wait "$pid" 2>/dev/null
-    up_and_blinking ||
-      fail "with $how no window was painted and blinking within 20 s: $(tail -n 5 "$work/err")"
+    "$vesk" "$@" -style fusion -qwindowgeometry "${width}x${height}+0+0" >"$work/out" \
+    2>"$work/err" &
+  window_pid=$!
+  up_or_ended() { up_and_blinking || ! kill -0 "$window_pid" 2>/dev/null; }
+  poll "$limit" up_or_ended || true
+  local elapsed=$((SECONDS - started)) saw
+  saw=$(seen "$window_pid" "$elapsed")
+  if kill -0 "$window_pid" 2>/dev/null; then
+    end_window
+    up_and_blinking || fail "with $how no window was painted and blinking within $limit s; $saw"
   else
-    wait "$pid"
-    fail "with $how the program ended at once with status $?: $(tail -n 5 "$work/err")"
+    wait "$window_pid"
+    local status=$?
+    window_pid=""
+    fail "with $how the program ended with status $status after $elapsed s; $saw"
   fi
 }
 expect_window_up -- -platform offscreen

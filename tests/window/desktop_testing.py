@@ -17,24 +17,33 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-# What the window shows, from the one file that both faces are made from.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "form",
-                       "face.json"), encoding="utf-8") as face_file:
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The window's places, sizes and the texts that only screen readers or menus
+# carry, from the one file that both faces are made from.
+with open(os.path.join(HERE, "..", "..", "src", "form", "face.json"), encoding="utf-8") as face_file:
     FACE = json.load(face_file)
-CAPTION = FACE["caption"]
+# What users read, from the golden copy written out by hand: the captions,
+# OBLICZ, WYNIK, the two messages, and which caption computes which function,
+# with a value each gives (in pl_PL). A test that meets other texts fails,
+# naming what it met and what the golden copy says.
+with open(os.path.join(HERE, "..", "golden", "what_users_read.json"), encoding="utf-8") as golden_file:
+    GOLDEN = json.load(golden_file)
+CAPTION = GOLDEN["caption"]
 # The options' captions by their number, from 1.
-OPTION_CAPTIONS = {k: option["caption"] for k, option in enumerate(FACE["options"], start=1)}
+OPTION_CAPTIONS = {k: option["caption"] for k, option in enumerate(GOLDEN["options"], start=1)}
 
 
 def option_of(function):
     """The number of the option that computes `function` ("Ctg", say)."""
-    return next(k for k, option in enumerate(FACE["options"], start=1)
+    return next(k for k, option in enumerate(GOLDEN["options"], start=1)
                 if option["function"] == function)
 
 
 def field_name(k):
     """Field k's accessible name."""
     return FACE["fieldName"].replace("%1", OPTION_CAPTIONS[k])
+
+
 X11_HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                            "x11-window.sh")
 
@@ -122,8 +131,8 @@ def find_frame():
 
 class Window:
     """The program's window as the accessibility tree shows it: each control
-    found by its role and its name from face.json, the result being the one
-    label that is not the heading."""
+    found by its role and its name as the golden copy has it, the result
+    being the one label that is not the heading."""
 
     def __init__(self, frame):
         self.frame = frame
@@ -132,22 +141,31 @@ class Window:
             role, name = child.get_role(), child.get_name()
             if role == Atspi.Role.RADIO_BUTTON:
                 k = [k for k, caption in OPTION_CAPTIONS.items() if caption == name]
-                check(len(k) == 1, f"unexpected option {name!r}")
+                check(len(k) == 1, f"an option captioned {name!r}, the golden copy has "
+                                   f"{list(OPTION_CAPTIONS.values())}")
                 self.options[k[0]] = child
             elif role == Atspi.Role.TEXT:
                 k = [k for k in OPTION_CAPTIONS if name == field_name(k)]
                 check(len(k) == 1, f"field without its function's name: {name!r}")
                 self.fields[k[0]] = child
             elif role == Atspi.Role.PUSH_BUTTON:
-                check(name == FACE["compute"], f"unexpected button {name!r}")
+                check(name == GOLDEN["compute"],
+                      f"the button is captioned {name!r}, the golden copy says {GOLDEN['compute']!r}")
                 self.command1 = child
             elif role == Atspi.Role.LABEL:
                 labels.append(child)
         count = len(OPTION_CAPTIONS)
         check(len(self.options) == count and len(self.fields) == count and len(labels) == 2,
               f"{count} options, {count} fields and two labels")
-        headings = [label for label in labels if label.get_name() == FACE["heading"]]
-        check(len(headings) == 1, f"one label named {FACE['heading']!r}")
+        # The options from the top down in the golden copy's order.
+        rows = sorted(self.options.values(), key=lambda option: extents(option)[1])
+        for row, option in enumerate(rows, start=1):
+            check(option.get_name() == OPTION_CAPTIONS[row],
+                  f"the option in row {row} is captioned {option.get_name()!r}, "
+                  f"the golden copy says {OPTION_CAPTIONS[row]!r}")
+        headings = [label for label in labels if label.get_name() == GOLDEN["heading"]]
+        check(len(headings) == 1, f"the labels are {[label.get_name() for label in labels]}, "
+                                  f"the golden copy's heading {GOLDEN['heading']!r}")
         self.label6 = headings[0]
         self.label5 = [label for label in labels if label != self.label6][0]
 
@@ -155,7 +173,8 @@ class Window:
         """Every control by a name for messages."""
         return {**{OPTION_CAPTIONS[k]: o for k, o in self.options.items()},
                 **{f"Text{k}": f for k, f in self.fields.items()},
-                FACE["compute"]: self.command1, "Label5": self.label5, FACE["heading"]: self.label6}
+                GOLDEN["compute"]: self.command1, "Label5": self.label5,
+                GOLDEN["heading"]: self.label6}
 
     def result(self):
         self.label5.clear_cache()

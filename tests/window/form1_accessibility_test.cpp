@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What screen readers get of the result: the heading labels it, its name is
-// its whole text and, before Qt 6.8, OBLICZ carries it in its description. (The announcement
-// of each new result is seen on the accessibility bus by atspi_test.py.)
-// Run under pl_PL.UTF-8.
+// its whole text, each result is announced once as it appears and, before
+// Qt 6.8, OBLICZ carries it in its description. (atspi_test.py sees the same
+// on the accessibility bus.) Run under pl_PL.UTF-8.
 #include <QAccessible>
 #include <QApplication>
 
@@ -24,6 +24,32 @@ void Compute(Form1& form, int option, const QString& angle) {
   Type(field, angle);
   Click(Command1(form));
 }
+
+// What screen readers are told of a result as it appears. Before Qt 6.8 a
+// notification inside the result is shown for each one, and Qt tells the
+// accessibility bus when it shows; this records each showing, by its role and
+// name as a screen reader gets them. (Qt's own record of accessibility events
+// is silent without a screen reader on a bus: atspi_test.py listens there.)
+class HeardNotices : public QObject {
+ public:
+  explicit HeardNotices(QWidget* notice) : notice_(notice) { notice->installEventFilter(this); }
+  const QStringList& heard() const { return heard_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == notice_ && event->type() == QEvent::Show) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(notice_);
+      if (accessible != nullptr && accessible->role() == QAccessible::Notification) {
+        heard_ << accessible->text(QAccessible::Name);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* notice_;
+  QStringList heard_;
+};
 
 // OBLICZ's description: the current result where Qt has no announcements;
 // with them it stays empty, or the result would be heard twice.
@@ -72,6 +98,29 @@ class Form1AccessibilityTest : public QObject {
     Compute(form, 4, QStringLiteral("0"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(command1->text(QAccessible::Description), HeardOnOblicz("-5,72957795130824E+301"));
+  }
+
+  // Three computes, the last one giving the same result again, are heard
+  // three times, each once; a failure is heard by its message alone.
+  void eachResultAnnouncedOnce() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QSKIP("With Qt's announcements, only the accessibility bus tells them (atspi_test.py)");
+#else
+    QList<RecordedMessage> messages;
+    Form1 form(Recorder(messages));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* notice = Label5(form)->findChild<QWidget*>(QStringLiteral("ResultNotice"));
+    QVERIFY(notice != nullptr);
+    const HeardNotices notices(notice);
+    Compute(form, 1, QStringLiteral("30"));
+    Compute(form, 1, QStringLiteral("60"));
+    Compute(form, 1, QStringLiteral("60"));
+    Compute(form, 4, QStringLiteral("0"));
+    QCOMPARE(messages.size(), 1);
+    const QString wynik = FaceText(face::kHeading) + QLatin1Char(' ');
+    QCOMPARE(notices.heard(), (QStringList{wynik + "0,5", wynik + "0,87", wynik + "0,87"}));
+#endif
   }
 };
 

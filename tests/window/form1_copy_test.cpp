@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copying the result: from its own context menu and with Ctrl+C wherever the
-// focused control has no selected text of its own. Run under pl_PL.UTF-8.
+// focused control has no selected text of its own; the part of the result
+// selected with the mouse, or with none selected the whole result. Run under
+// pl_PL.UTF-8.
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -28,6 +30,19 @@ void ComputeLongest(Form1& form) {
   Type(Field(form, 4), QStringLiteral("-1E-300"));
   Click(Command1(form));
   QCOMPARE(Label5(form)->text(), kLongest);
+}
+
+// Drags the mouse over the result's text from its start to about its
+// middle: the part selected.
+QString SelectStartOfResult(Form1& form) {
+  QLabel* label = Label5(form);
+  const QFontMetrics metrics(label->font());
+  const int middle = metrics.horizontalAdvance(label->text()) / 2;
+  const int y = metrics.height() / 2;
+  QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(1, y));
+  QTest::mouseMove(label, QPoint(middle, y));
+  QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(middle, y));
+  return label->selectedText();
 }
 
 // Shows the window and makes it the active one, as keyboard use needs.
@@ -63,6 +78,26 @@ class Form1CopyTest : public QObject {
     QCOMPARE(Clipboard(), kLongest);
   }
 
+  // With part of the result selected, the menu copies that part; a right
+  // click to open it keeps the selection.
+  void contextMenuCopiesTheSelection() {
+    Form1 form;
+    QVERIFY(ShowActive(form));
+    ComputeLongest(form);
+    const QString selected = SelectStartOfResult(form);
+    QVERIFY2(!selected.isEmpty() && kLongest.startsWith(selected) && selected != kLongest,
+             qPrintable(selected));
+    QTest::mouseClick(Label5(form), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    if (QApplication::activePopupWidget() != nullptr) {
+      QApplication::activePopupWidget()->close();
+    }
+    QCOMPARE(Label5(form)->selectedText(), selected);
+    QMenu* menu = OpenResultMenu(form);
+    QVERIFY(menu != nullptr);
+    menu->actions().first()->trigger();
+    QCOMPARE(Clipboard(), selected);
+  }
+
   // Before the first result there is nothing to copy, and the clipboard keeps
   // what it held.
   void nothingToCopyAtStart() {
@@ -77,22 +112,39 @@ class Form1CopyTest : public QObject {
     QCOMPARE(Clipboard(), kUntouched);
   }
 
+  // What Ctrl+C copies, by where the focus is, whether the field there has a
+  // selection and whether part of the result is selected (copied: its part).
   void ctrlC_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("selectInField");
+    QTest::addColumn<bool>("selectInResult");
     QTest::addColumn<QString>("copied");
-    QTest::newRow("OBLICZ") << "Command1" << false << kLongest;
-    QTest::newRow("the selected option") << "Option4" << false << kLongest;
-    QTest::newRow("a field with nothing selected") << "Text4" << false << kLongest;
-    QTest::newRow("a field with a selection") << "Text4" << true << "-1E-300";
+    const QString part = QStringLiteral("part");
+    QTest::newRow("OBLICZ") << "Command1" << false << false << kLongest;
+    QTest::newRow("the selected option") << "Option4" << false << false << kLongest;
+    QTest::newRow("a field with nothing selected") << "Text4" << false << false << kLongest;
+    QTest::newRow("a field with a selection") << "Text4" << true << false << "-1E-300";
+    QTest::newRow("OBLICZ, part of the result selected") << "Command1" << false << true << part;
+    QTest::newRow("the selected option, part of the result selected")
+        << "Option4" << false << true << part;
+    QTest::newRow("a field with nothing selected, part of the result selected")
+        << "Text4" << false << true << part;
+    QTest::newRow("a field with a selection, part of the result selected")
+        << "Text4" << true << true << "-1E-300";
   }
   void ctrlC() {
     QFETCH(QString, focus);
     QFETCH(bool, selectInField);
+    QFETCH(bool, selectInResult);
     QFETCH(QString, copied);
     Form1 form;
     QVERIFY(ShowActive(form));
     ComputeLongest(form);
+    if (selectInResult) {
+      const QString selected = SelectStartOfResult(form);
+      QVERIFY2(!selected.isEmpty() && selected != kLongest, qPrintable(selected));
+      if (copied == QLatin1String("part")) copied = selected;
+    }
     auto* control = Control<QWidget>(form, focus);
     control->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), control);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The window shows what src/form/face.json says both faces show: read here
-// from the file itself, so the window cannot drift from the page.
+// The window shows what users read as the golden copy, written out by hand
+// (tests/golden/what_users_read.json), says: the captions, OBLICZ, WYNIK and
+// the two messages, each option found by its visible caption and computing
+// its function. What the golden copy does not hold is read from
+// src/form/face.json itself, so the window cannot drift from the page.
+// Run under pl_PL.UTF-8, the golden copy's locale.
 #include <QAccessible>
 #include <QFile>
 #include <QJsonArray>
@@ -13,39 +17,159 @@
 using namespace vesk;
 using namespace vesk::test;
 
+namespace {
+
+QJsonObject Read(const char* path) {
+  QFile file(QString::fromUtf8(path));
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", path);
+  QJsonParseError error;
+  const QJsonObject object = QJsonDocument::fromJson(file.readAll(), &error).object();
+  if (error.error != QJsonParseError::NoError) {
+    qFatal("%s: %s", path, qPrintable(error.errorString()));
+  }
+  return object;
+}
+
+// "what: the window shows "shown", the golden copy says "golden"".
+QByteArray Differs(const QString& what, const QString& shown, const QString& golden) {
+  return QStringLiteral("%1: the window shows \"%2\", the golden copy says \"%3\"")
+      .arg(what, shown, golden)
+      .toUtf8();
+}
+
+// The control of the window that shows `text`, the way a user finds it;
+// null when none does.
+template <typename Widget>
+Widget* Captioned(const Form1& form, const QString& text) {
+  for (Widget* widget : form.findChildren<Widget*>()) {
+    if (widget->text() == text) return widget;
+  }
+  return nullptr;
+}
+
+// What the controls of a kind show, for a message (Differs quotes it).
+template <typename Widget>
+QString Captions(const Form1& form) {
+  QStringList captions;
+  for (const Widget* widget : form.findChildren<Widget*>()) {
+    captions << widget->text();
+  }
+  return captions.join(QStringLiteral("\", \""));
+}
+
+// The field beside `option`: the one on its row.
+QLineEdit* FieldBeside(const Form1& form, const QRadioButton* option) {
+  for (QLineEdit* field : form.findChildren<QLineEdit*>()) {
+    if (field->geometry().top() == option->geometry().top()) return field;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 class Form1FaceTest : public QObject {
   Q_OBJECT
 
  private:
   QJsonObject face_;
+  QJsonObject golden_;
+
+  QString Golden(const char* key) const { return golden_[QLatin1String(key)].toString(); }
 
  private slots:
   void initTestCase() {
-    QFile file(QStringLiteral(VESK_FACE_JSON_PATH));
-    QVERIFY2(file.open(QIODevice::ReadOnly), VESK_FACE_JSON_PATH);
-    QJsonParseError error;
-    face_ = QJsonDocument::fromJson(file.readAll(), &error).object();
-    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    face_ = Read(VESK_FACE_JSON_PATH);
+    golden_ = Read(VESK_GOLDEN_JSON_PATH);
+    QCOMPARE(golden_["options"].toArray().size(), CalculatorForm::kOptionCount);
   }
 
-  void texts() {
-    QList<RecordedMessage> messages;
-    Form1 form(Recorder(messages));
-    QCOMPARE(form.windowTitle(), face_["caption"].toString());
+  // The texts as the golden copy has them: the window's caption, each
+  // option's caption in its place, OBLICZ and WYNIK.
+  void goldenTexts() {
+    Form1 form;
+    QVERIFY2(form.windowTitle() == Golden("caption"),
+             Differs("the window's caption", form.windowTitle(), Golden("caption")));
+    const QJsonArray options = golden_["options"].toArray();
+    for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
+      const QString caption = options[k - 1].toObject()["caption"].toString();
+      QVERIFY2(Option(form, k)->text() == caption,
+               Differs(QStringLiteral("option %1").arg(k), Option(form, k)->text(), caption));
+    }
+    QVERIFY2(Captioned<QPushButton>(form, Golden("compute")) != nullptr,
+             Differs("the button", Captions<QPushButton>(form), Golden("compute")));
+    QVERIFY2(Label6(form)->text() == Golden("heading"),
+             Differs("the heading", Label6(form)->text(), Golden("heading")));
+  }
+
+  // Each option found by its caption computes the golden copy's value of
+  // its function; OBLICZ found by its caption.
+  void eachCaptionComputesItsGoldenValue() {
+    for (const QJsonValue& value : golden_["options"].toArray()) {
+      const QJsonObject golden = value.toObject();
+      const QString caption = golden["caption"].toString();
+      Form1 form;
+      auto* option = Captioned<QRadioButton>(form, caption);
+      QVERIFY2(option != nullptr, Differs("the options", Captions<QRadioButton>(form), caption));
+      QLineEdit* field = FieldBeside(form, option);
+      QVERIFY2(field != nullptr, qPrintable(caption));
+      QPushButton* compute = Captioned<QPushButton>(form, Golden("compute"));
+      QVERIFY2(compute != nullptr,
+               Differs("the button", Captions<QPushButton>(form), Golden("compute")));
+      Click(option);
+      Type(field, golden["angle"].toString());
+      Click(compute);
+      QVERIFY2(Label5(form)->text() == golden["result"].toString(),
+               Differs(QStringLiteral("%1 (%2) of %3")
+                           .arg(caption, golden["function"].toString(), golden["angle"].toString()),
+                       Label5(form)->text(), golden["result"].toString()));
+    }
+  }
+
+  // The two messages as the golden copy has them: the cotangent of 0, an
+  // angle beyond the range of numbers.
+  void goldenMessages() {
+    QString ctg;
+    for (const QJsonValue& value : golden_["options"].toArray()) {
+      if (value["function"].toString() == QLatin1String("Ctg")) ctg = value["caption"].toString();
+    }
+    const struct {
+      QString caption;
+      QString angle;
+      const char* message;
+    } failures[] = {
+        {ctg, QStringLiteral("0"), "divisionByZero"},
+        {golden_["options"][0]["caption"].toString(), QStringLiteral("1E309"), "overflow"}};
+    for (const auto& failure : failures) {
+      QList<RecordedMessage> messages;
+      Form1 form(Recorder(messages));
+      auto* option = Captioned<QRadioButton>(form, failure.caption);
+      QVERIFY2(option != nullptr,
+               Differs("the options", Captions<QRadioButton>(form), failure.caption));
+      Click(option);
+      Type(FieldBeside(form, option), failure.angle);
+      Click(Command1(form));
+      QCOMPARE(messages.size(), 1);
+      QVERIFY2(messages[0].text == Golden(failure.message),
+               Differs(QLatin1String(failure.message), messages[0].text, Golden(failure.message)));
+      QVERIFY2(messages[0].title == Golden("caption"),
+               Differs("the message's title", messages[0].title, Golden("caption")));
+    }
+  }
+
+  // What the golden copy does not hold, as face.json has it: the fields'
+  // names for screen readers and the result's menu.
+  void textsOfTheTable() {
+    Form1 form;
     const QJsonArray options = face_["options"].toArray();
     QCOMPARE(options.size(), CalculatorForm::kOptionCount);
     for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {
-      const QString caption = options[k - 1].toObject()["caption"].toString();
-      QCOMPARE(Option(form, k)->text(), caption);
-      QCOMPARE(Field(form, k)->accessibleName(), face_["fieldName"].toString().arg(caption));
+      QCOMPARE(Field(form, k)->accessibleName(),
+               face_["fieldName"].toString().arg(Option(form, k)->text()));
       // What a screen reader is told of how to write the number.
       QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Field(form, k));
       QVERIFY(field != nullptr);
       QCOMPARE(field->text(QAccessible::Description), face_["fieldDescription"].toString());
     }
-    QCOMPARE(Command1(form)->text(), face_["compute"].toString());
-    QCOMPARE(Label6(form)->text(), face_["heading"].toString());
-
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Click(Command1(form));
@@ -53,16 +177,6 @@ class Form1FaceTest : public QObject {
     QVERIFY(menu != nullptr);
     QCOMPARE(menu->actions().first()->text(), QLatin1Char('&') + face_["copy"].toString());
     menu->close();
-
-    // The failure messages, as the window shows them.
-    Click(Option(form, 4));
-    Click(Command1(form));
-    Click(Option(form, 1));
-    Type(Field(form, 1), QStringLiteral("1E309"));
-    Click(Command1(form));
-    QCOMPARE(messages.size(), 2);
-    QCOMPARE(messages[0].text, face_["divisionByZero"].toString());
-    QCOMPARE(messages[1].text, face_["overflow"].toString());
   }
 
   // Every control at its place in the window's table, in twips over twips

@@ -70,9 +70,13 @@ QImage StartOf(QLineEdit* field) {
 // How the focus leaves a field.
 enum class Leaving { Tab, ClickOnCommand1, Disabled, DisabledInactive };
 
+// Who sets a field's text while the user is not editing it.
+enum class Setting { AccessibleReplace, AccessibleInsert, Code };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Leaving)
+Q_DECLARE_METATYPE(Setting)
 
 class Form1Test : public QObject {
   Q_OBJECT
@@ -123,6 +127,28 @@ class Form1Test : public QObject {
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowTitleHint);
+  }
+
+  // Where the compositor decides the size (Wayland), the window takes any
+  // size it is given, maximised say, with the form at its places in it, and
+  // its own size again once back to normal.
+  void configuredSize() {
+    QCOMPARE(Form1::SizingFor(QStringLiteral("wayland")), Form1::Sizing::Configured);
+    QCOMPARE(Form1::SizingFor(QStringLiteral("wayland-egl")), Form1::Sizing::Configured);
+    QCOMPARE(Form1::SizingFor(QStringLiteral("xcb")), Form1::Sizing::Fixed);
+    Form1 form({}, nullptr, Form1::Sizing::Configured);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), kDrawnSize);
+    QCOMPARE(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    form.showMaximized();
+    QTRY_VERIFY(form.width() > kDrawnSize.width() && form.height() > kDrawnSize.height());
+    for (const DrawnControl& control : kDrawn) {
+      QCOMPARE(Control<QWidget>(form, QString::fromLatin1(control.name))->geometry(),
+               control.place);
+    }
+    form.showNormal();
+    QTRY_COMPARE(form.size(), kDrawnSize);
   }
 
   void icon() {
@@ -631,6 +657,42 @@ class Form1Test : public QObject {
     QVERIFY(!field->hasFocus());
     QCOMPARE(field->text(), angle);
     QCOMPARE(LeftHalf(field), StartOf(field));
+  }
+
+  // Text set into the live field while the focus is elsewhere: by an
+  // assistive tool through the field's editable text (what AT-SPI's
+  // EditableText reaches), or by code. The field shows its start, with the
+  // sign, and OBLICZ computes that text.
+  void textSetWhileNotEdited_data() {
+    QTest::addColumn<Setting>("setting");
+    QTest::newRow("replaced through the accessible text") << Setting::AccessibleReplace;
+    QTest::newRow("inserted through the accessible text") << Setting::AccessibleInsert;
+    QTest::newRow("set by the code") << Setting::Code;
+  }
+  void textSetWhileNotEdited() {
+    QFETCH(Setting, setting);
+    const QString angle = QStringLiteral("-30.000000001");
+    QLineEdit* field = Field(*form_, 1);
+    Command1(*form_)->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), Command1(*form_));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+    switch (setting) {
+      case Setting::AccessibleReplace:
+        field->setText(QStringLiteral("7"));
+        accessible->editableTextInterface()->replaceText(
+            0, accessible->textInterface()->characterCount(), angle);
+        break;
+      case Setting::AccessibleInsert:
+        accessible->editableTextInterface()->insertText(0, angle);
+        break;
+      case Setting::Code:
+        field->setText(angle);
+        break;
+    }
+    QCOMPARE(field->text(), angle);
+    QCOMPARE(LeftHalf(field), StartOf(field));
+    Click(Command1(*form_));
+    QCOMPARE(Label5(*form_)->text(), QStringLiteral("-0.5"));
   }
 
   // A menu, or another window, that takes the focus for a while leaves the

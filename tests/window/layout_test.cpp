@@ -46,6 +46,22 @@ class LayoutTest : public QObject {
     QCOMPARE(checked, 4 * 2 * 6 * 6);
   }
 
+  // The largest scale at which a length fits a number of pixels fills them
+  // exactly: the window fits its screen, and no pixel of the room is lost.
+  void largestScaleWithinFillsThePixels() {
+    for (const int twips : {face::kClientWidthTwips, face::kClientHeightTwips, 7, 1000003}) {
+      for (int pixels = 1; pixels <= 4000; ++pixels) {
+        const qreal scale = LargestScaleWithin(twips, pixels);
+        QVERIFY2(ScaledCeil(twips, scale) == pixels,
+                 qPrintable(QStringLiteral("%1 twips at %2: %3 px, not %4")
+                                .arg(twips)
+                                .arg(scale)
+                                .arg(ScaledCeil(twips, scale))
+                                .arg(pixels)));
+      }
+    }
+  }
+
   void noBoundForAFontWithoutAPointSize() {
     QFont pixels(QStringLiteral("DejaVu Sans"));
     pixels.setPixelSize(20);

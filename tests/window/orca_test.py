@@ -28,7 +28,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from desktop_testing import (FACE, OPTION_CAPTIONS, Failure, close_window, eventually,  # noqa: E402
+from desktop_testing import (GOLDEN, OPTION_CAPTIONS, Failure, close_window, eventually,  # noqa: E402
                              field_name, option_of, program_windows, report,
                              xdotool)
 
@@ -255,13 +255,15 @@ def run(vesk, heard_on_oblicz, folder):
         program = processes.start("vesk", [vesk], dict(env, LSAN_OPTIONS=lsan))
         window = eventually("the window", lambda: processes.check_running() or program_windows(
             program.pid, env), 30)[0]
-        compute = FACE["compute"]
-        heard_result = f"{FACE['heading']} 0,5"
+        compute = GOLDEN["compute"]
+        sine = GOLDEN["options"][option_of("Sin") - 1]
+        heard_result = f"{GOLDEN['heading']} {sine['result']}"
         speech.expect(field_name(1), "the first field as the window opens", 30)
 
-        # SIN of 30 degrees; Tab passes over the disabled fields to OBLICZ.
-        # Hearing what has the focus is the sign that Orca has handled it.
-        xdotool("type", "--delay", "50", "30")
+        # The sine of the golden copy's angle (SIN is selected at start); Tab
+        # passes over the disabled fields to OBLICZ. Hearing what has the
+        # focus is the sign that Orca has handled it.
+        xdotool("type", "--delay", "50", sine["angle"])
         speech.press("Tab", compute, "OBLICZ on Tab")
         speech.press("space", heard_result, "the result as it appears")
 
@@ -280,7 +282,7 @@ def run(vesk, heard_on_oblicz, folder):
         speech.press(f"Tab {ups}", OPTION_CAPTIONS[ctg], "CTG selected")
         speech.press("Tab", field_name(ctg), "the CTG field")
         speech.press("Tab", compute, "OBLICZ on Tab")
-        speech.press("space", FACE["divisionByZero"], "the failure message")
+        speech.press("space", GOLDEN["divisionByZero"], "the failure message")
         xdotool("key", "Return")
         # The message bears the window's caption too: once Return has closed
         # it, the window is the only one left.

@@ -9,11 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/x11-window.sh
 . "$here/../../tools/x11-window.sh"
 
-# The client area as drawn, in pixels: the table's twips over the twips of a pixel.
-size=$(python3 -c 'import json, sys
-window = json.load(open(sys.argv[1], encoding="utf-8"))["window"]
-print(*(twips // window["twipsPerPixel"] for twips in window["client"]))' "$here/../../src/form/face.json")
-read -r width height <<<"$size"
+# The client area as drawn, in pixels.
+read -r width height < <(face_client_pixels)
 
 check_window() {
   local id=$1 info hints motif functions decorations
