@@ -25,7 +25,7 @@
 #   VESK_FACE_TWIPS_PER_PIXEL     the twips of a pixel at 96 dots per inch
 #   VESK_FACE_CLIENT              the window's client area: width and height
 #   VESK_FACE_COMMAND1_PLACE, VESK_FACE_LABEL6_PLACE, VESK_FACE_LABEL5_PLACE
-#                                 OBLICZ, WYNIK and the result, as the options'
+#                                 the compute button, the heading and the result, as the options'
 #   VESK_FACE_LABEL6_POINTS, VESK_FACE_LABEL5_POINTS   the two labels' sizes
 #   VESK_FACE_LABEL_FAMILY        and their font family
 # Every place is a whole number of pixels: a multiple of the twips of a pixel.

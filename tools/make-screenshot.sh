@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Remakes docs/screenshot.png: starts the calculator in a virtual X server,
-# computes TG of 60 degrees as a user would (click "TG", type 60, click
-# "OBLICZ"), captures the window and closes it. Run it whenever the window
-# changes, and look at the picture before committing it.
+# computes the tangent of 60 degrees as a user would (click the tangent's
+# option, type 60, click the compute button), captures the window and closes
+# it. Run it whenever the window changes, and look at the picture before
+# committing it.
 #
 # Usage: tools/make-screenshot.sh [PROGRAM [OUTPUT]]
 #   PROGRAM defaults to build/vesk (cmake --preset default && cmake --build --preset default)
@@ -36,8 +37,9 @@ XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 LANGUAGE=pl "$pr
 program_pid=$!
 window=$(x11_wait_for_window "$program_pid" "$caption" 30) || fail "no window \"$caption\" within 30 s"
 
-# Places in logical pixels, inside the controls: "TG" at (56, 104),
-# Text3 at (128, 104), "OBLICZ" at (80, 184) with its size 161 x 49.
+# Places in logical pixels, inside the controls: the tangent's option at
+# (56, 104), Text3 at (128, 104), the compute button at (80, 184) with its
+# size 161 x 49.
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
   sleep 0.2

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Remakes docs/screenshot-narrow.png: the web page as a phone shows it, 360
-// CSS pixels wide, in Polish, after TG of 60 degrees has been computed as a
-// user would (tap "TG", type 60, tap "OBLICZ"). Run it whenever the page
-// changes, and look at the picture before committing it.
+// CSS pixels wide, in Polish, after the tangent of 60 degrees has been
+// computed as a user would (tap the tangent's option, type 60, tap the
+// compute button). Run it whenever the page changes, and look at the picture
+// before committing it.
 //
 // Usage: node tools/make-web-screenshot.mjs [SITE_DIR [OUTPUT]]
 //   SITE_DIR defaults to build-web/site (cmake --preset web && cmake --build --preset web)
@@ -24,7 +25,7 @@ try {
   await page.fill("#text3", "60");
   await page.click("#command1");
   await page.evaluate(() => document.activeElement.blur());
-  await page.mouse.move(0, 0);  // no pointer left over OBLICZ: a finger does not hover
+  await page.mouse.move(0, 0);  // no pointer left over the button: a finger does not hover
   await page.screenshot({ path: output });
   console.log(`${output}: ${await page.textContent("#label5")} under WYNIK`);
 } finally {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A megabyte pasted into an angle field: the paste itself, the field's first
-// repaint, a press of "OBLICZ" on it and one more typed key. Runs against the
+// repaint, a press of the compute button on it and one more typed key. Runs against the
 // real Form1 on whatever platform Qt picks (run.sh uses xcb under Xvfb).
 #include <benchmark/benchmark.h>
 #include <QApplication>

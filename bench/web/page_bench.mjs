@@ -6,7 +6,7 @@
 //   worker's copy of the site together, from tools/serve_site.py (gzip, and
 //   revalidation as static hosts do it), counted on the wire;
 // - the time from navigation to a page that takes input (the module loaded,
-//   the form shown, SIN's field focused): from the network, and offline from
+//   the form shown, the sine's field focused): from the network, and offline from
 //   the service worker after one visit;
 // - that offline start beside a bare page that only compiles and instantiates
 //   the same vesk.wasm from a worker of its own, both served the same way and

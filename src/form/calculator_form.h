@@ -13,7 +13,7 @@
 namespace vesk {
 
 // Options, fields and functions are numbered from 1 (face::kOptions): option k
-// selects the function of row k (SIN, COS, TG, CTG), whose angle is typed into
+// selects the function of row k (sine, cosine, tangent, cotangent), whose angle is typed into
 // field k. Any other k is a programming error: the program stops with a message.
 class CalculatorForm {
  public:
@@ -28,7 +28,7 @@ class CalculatorForm {
   void OnLoad();
   // Run after option k has become the selected option.
   void OnOptionClick(int k);
-  // Run when "OBLICZ" is pressed. Returns the failure of the evaluation, if
+  // Run when the compute button is pressed. Returns the failure of the evaluation, if
   // it failed, with the result caption left unchanged.
   [[nodiscard]] std::optional<EvaluationError> OnComputeClick();
 

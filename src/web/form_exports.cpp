@@ -54,7 +54,7 @@ VESK_EXPORT(vesk_select_option) int VeskSelectOption(int k) {
   return 0;
 }
 
-// "OBLICZ": 0 when the result caption was set, 1 when the computation failed
+// The compute button: 0 when the result caption was set, 1 when the computation failed
 // (the caption then keeps its text, and vesk_failure_message tells why).
 VESK_EXPORT(vesk_compute) int VeskCompute() {
   const auto failure = form.OnComputeClick();

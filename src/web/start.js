@@ -4,13 +4,13 @@
 // WebAssembly do not, and where the module fails to load.
 //
 // The form is one calculator from the moment it is drawn: the ticked option's
-// field is the only one that takes input, OBLICZ pressed early computes once
-// the module is ready (vesk.js, from html[data-compute-pending]), a row of
-// the one-column layout is one target, and the keypad's decimal key types the
-// decimal separator. A start that is slow, or whose link falls silent, is a
-// wait, which the style sheet says; a start that failed says so in words
-// (#start-failed, an alert), naming the cause where it is known, and hides the
-// form that would do nothing.
+// field is the only one that takes input, the compute button pressed early
+// computes once the module is ready (vesk.js, from html[data-compute-pending]),
+// a row of the one-column layout is one target, and the keypad's decimal key
+// types the decimal separator. A start that is slow, or whose link falls
+// silent, is a wait, which the style sheet says; a start that failed says so in
+// words (#start-failed, an alert), naming the cause where it is known, and
+// hides the form that would do nothing.
 (() => {
   const root = document.documentElement;
   const isReady = () => root.dataset.ready === "true";

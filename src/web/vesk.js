@@ -160,14 +160,14 @@ function fitResult(label) {
   }
 }
 
-// Every result is announced, "WYNIK 0,5", also the same one again, as in the
-// window: the text alternates between two forms that read alike, so that each
-// is a change that screen readers speak.
+// Every result is announced, the heading then the value, also the same one
+// again, as in the window: the text alternates between two forms that read
+// alike, so that each is a change that screen readers speak.
 function announce(region, text) {
   region.textContent = region.textContent === text ? `${text}\u00a0` : text;
 }
 
-// After OBLICZ the result is on the screen (a phone held sideways, a page
+// After a compute the result is on the screen (a phone held sideways, a page
 // zoomed in, the on-screen keyboard open); it is scrolled to only when some
 // of it is out of view.
 function bringIntoView(element) {
@@ -317,9 +317,9 @@ async function start() {
   // A page restored from the back/forward cache, or whose options the browser
   // restored late, shows the form's state again.
   window.addEventListener("pageshow", adoptTicked);
-  // Ready (for the tests and the benchmark also when, since navigation); an
-  // OBLICZ pressed before (start.js) computes now, once, with what the form
-  // holds now.
+  // Ready (for the tests and the benchmark also when, since navigation); a
+  // press of the compute button before (start.js) computes now, once, with
+  // what the form holds now.
   const root = document.documentElement;
   root.dataset.readyAt = String(performance.now());
   root.dataset.ready = "true";

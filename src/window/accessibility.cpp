@@ -12,9 +12,9 @@ namespace vesk {
 
 namespace {
 
-// The two large labels: each named by its own text, and the heading "WYNIK"
+// The two large labels: each named by its own text, and the heading
 // labelling the result. (Qt's own relation for labels, the buddy, would also
-// name an empty result "WYNIK".) The relation is looked up when asked for, so
+// name an empty result by the heading.) The relation is looked up when asked for, so
 // nothing depends on the order in which the labels are made and named.
 class LabelAccessible : public QAccessibleWidget {
  public:

@@ -112,7 +112,7 @@ Form1::Form1(MessagePresenter presenter, QWidget* parent, Sizing sizing)
   label6_->setFocusPolicy(Qt::NoFocus);
   label5_->setHeading(label6_);
 
-  // The fields, OBLICZ, then the option group.
+  // The fields, the compute button, then the option group.
   QWidget* previous = nullptr;
   const auto next = [&previous](QWidget* widget) {
     if (previous != nullptr) QWidget::setTabOrder(previous, widget);
@@ -146,7 +146,7 @@ void Form1::LayOut() {
   laidOutFor_ = screen();
   const QFont desktopFont = font();
   std::vector<Requirement> requirements = ControlsNeed();
-  // WYNIK and the result grow as the controls' fonts make the layout grow.
+  // The heading and the result grow as the controls' fonts make the layout grow.
   const qreal labelScale = LargeLabelScale(LayoutScale(requirements), logicalDpiY());
   qreal fontFactor = 1;
   qreal scale = WithLargeLabels(requirements, labelScale);
@@ -199,7 +199,7 @@ void Form1::LayOut() {
   }
 }
 
-// What the option buttons, the fields and OBLICZ need in their own fonts.
+// What the option buttons, the fields and the compute button need in their own fonts.
 std::vector<Requirement> Form1::ControlsNeed() const {
   std::vector<Requirement> requirements;
   const auto add = [&requirements](std::vector<Requirement> more) {
@@ -213,7 +213,7 @@ std::vector<Requirement> Form1::ControlsNeed() const {
   return requirements;
 }
 
-// Adds what WYNIK and the result need, their fonts `labelScale` times their
+// Adds what the heading and the result need, their fonts `labelScale` times their
 // points, and gives the scale that meets every requirement. Measured as
 // drawn: wider faces than the layout's own may widen it further, but the
 // labels do not grow with that part themselves.

@@ -77,7 +77,7 @@ void ResultLabel::ShowResult(const QString& result) {
   if (text() == result) return;
   setText(result);
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  // The result label never takes the focus; whoever lands on OBLICZ hears
+  // The result label never takes the focus; whoever lands on the compute button hears
   // the current result with it. (With announcements, screen readers would
   // also speak the changed description: the result twice.)
   speaker_->setAccessibleDescription(result.isEmpty() ? QString() : HeardResult(result));
@@ -86,7 +86,7 @@ void ResultLabel::ShowResult(const QString& result) {
 }
 
 // Screen readers ignore a label whose text changes away from the focus, so
-// each new result is announced as it appears: by OBLICZ where Qt has
+// each new result is announced as it appears: by the compute button where Qt has
 // announcements, else by showing the notification again.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 void ResultLabel::CreateNotice() {}

@@ -24,7 +24,7 @@ class ResultLabel : public QLabel {
  public:
   // `home` is its place and `pointSize` its size as laid out; a long result
   // may reach to `rightLimit`. `speaker` is the control that tells screen
-  // readers of a new result (OBLICZ).
+  // readers of a new result (the compute button).
   ResultLabel(QWidget* parent, QRect home, qreal pointSize, int rightLimit, QWidget* speaker);
 
   // Moves its place as laid out (and its right limit), scales its point

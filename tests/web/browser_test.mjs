@@ -131,7 +131,8 @@ scenario("first view", async () => {
                          .map((node) => [node.name?.value, node.description?.value]);
   assert.deepEqual(described, face.options.map((option) =>
     [face.fieldName.replace("%1", option.caption), face.fieldDescription]));
-  // The result is said by a live region of its own, so that each OBLICZ is heard.
+  // The result is said by a live region of its own, so that each compute is
+  // heard.
   assert.equal(await page.getAttribute("#label5", "aria-labelledby"), "label6");
   assert.equal(await page.getAttribute("#announcement", "aria-live"), "polite");
   await runAxe("first view");
@@ -199,8 +200,8 @@ scenario("Enter in a field presses nothing; Space and Enter press OBLICZ", async
 });
 
 // Each option, found by its visible caption, computes the golden copy's
-// function of its angle; OBLICZ is found by its text. A caption moved to
-// another option or a text changed fails here, naming both texts.
+// function of its angle; the compute button is found by its caption. A caption
+// moved to another option or a text changed fails here, naming both texts.
 scenario("what users read: each caption computes its function", async () => {
   const evaluate = evaluateIn(page);
   const compute = await buttonByText(evaluate, golden.compute);
@@ -712,11 +713,11 @@ scenario("one column: no title bar, the heading kept for screen readers", async 
 
 // ---- One function, every result heard and seen ----------------------------------
 
-// The golden CTG computed, then away and Back, or a reload: in Chromium each
-// is a new start (the server says no-store, so the page is not kept whole,
+// The golden cotangent computed, then away and Back, or a reload: in Chromium
+// each is a new start (the server says no-store, so the page is not kept whole,
 // and the browser restores no control: autocomplete="off"), with the first
-// option ticked, its field alone live, empty and focused, no result, and
-// OBLICZ computing that option's function.
+// option ticked, its field alone live, empty and focused, no result, and the
+// compute button computing that option's function.
 for (const how of ["Back", "reload"]) {
   scenario(`after CTG, ${how}: a new start, the first option ticked and computed`, async () => {
     const evaluate = evaluateIn(page);
@@ -757,8 +758,8 @@ scenario("the same result twice is announced twice", async () => {
   await page.fill("#text2", "60");
   await page.click("#command1");
   await page.click("#command1");
-  // A live region is spoken when its text changes: each OBLICZ must change it,
-  // and each time it reads "WYNIK 0,5".
+  // A live region is spoken when its text changes: each compute must change it,
+  // and each time it reads the heading and 0,5.
   const said = await heard();
   assert.equal(said.length, 3, `one change for each OBLICZ: ${JSON.stringify(said)}`);
   for (const [i, text] of said.entries()) {
@@ -809,7 +810,7 @@ scenario("the result in view after OBLICZ: a phone sideways, 400 % zoom, and no 
 
 // Pinch-zoomed and panned to the far corner (as a user does, with the
 // wheel), the result lies inside the layout viewport but out of the visual
-// one, which alone the user sees: OBLICZ brings it into sight.
+// one, which alone the user sees: the compute button brings it into sight.
 scenario("the result in view after OBLICZ: pinch-zoomed and panned away", async () => {
   const where = () => page.evaluate(() => {
     const box = document.getElementById("label5").getBoundingClientRect();
@@ -903,10 +904,10 @@ if (language === "pl") {
     return (await start.seen()).focusAtReady;
   };
 
-  // Before the module is ready the form already works as one calculator: a
-  // tick makes its field the only live one (the focus stays on the option, as
-  // a click does later), and OBLICZ, pressed twice, computes once, when the
-  // page is ready, with what the form holds then.
+  // Before the module is ready the form already works as one calculator: a tick
+  // makes its field the only live one (the focus stays on the option, as a
+  // click does later), and the compute button, pressed twice, computes once,
+  // when the page is ready, with what the form holds then.
   scenario("before ready: a tick, its field and OBLICZ, computed once when ready", async () => {
     await withHeldStart(/\.wasm$/, {}, async (start) => {
       const { tab, evaluate } = start;

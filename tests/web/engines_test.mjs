@@ -54,8 +54,8 @@ async function selectFunction(engine, k) {
                 `function ${k} selected`);
 }
 
-// Selects function k, types the angle and computes: with a click on OBLICZ,
-// or with Enter or Space on it once it has the focus.
+// Selects function k, types the angle and computes: with a click on the compute
+// button, or with Enter or Space on it once it has the focus.
 async function compute(engine, k, angle, via = "click") {
   await selectFunction(engine, k);
   await engine.fill(`#text${k}`, angle);
@@ -78,7 +78,7 @@ async function expectResult(engine, expected, what) {
 
 // ---- Scenarios ------------------------------------------------------------------
 
-// [function, angle, result with a period, how OBLICZ is pressed]
+// [function, angle, result with a period, how the compute button is pressed]
 const kComputations = [
   [1, "30", "0.5", "click"],
   [3, "60", "1.73", "click"],
@@ -105,8 +105,9 @@ async function computations(engine, language) {
 }
 
 // Each option, found by its visible caption, computes the golden copy's
-// function of its angle; OBLICZ is found by its text, and the heading reads
-// the golden one. A caption moved or a text changed fails here, both named.
+// function of its angle; the compute button is found by its caption, and the
+// heading reads the golden one. A caption moved or a text changed fails here,
+// both named.
 async function whatUsersRead(engine, language) {
   const separator = kSeparators[language];
   const evaluate = (fn, arg) => engine.evaluate(fn, arg);
@@ -134,8 +135,8 @@ async function whatUsersRead(engine, language) {
                    kOptionNumbers.map(() => face.fieldDescription));
 }
 
-// The golden TG, then the golden messages: division by zero (CTG of an empty
-// field) in the dialog, which leaves the result, then overflow.
+// The golden tangent, then the golden messages: division by zero (the cotangent
+// of an empty field) in the dialog, which leaves the result, then overflow.
 async function failureDialog(engine, language) {
   const separator = kSeparators[language];
   const [tg, ctg, sin, cos] = ["Tg", "Ctg", "Sin", "Cos"].map(goldenOption);
@@ -157,7 +158,7 @@ async function failureDialog(engine, language) {
 }
 
 // Ticks the option captioned `caption`, types the angle into the field that
-// then takes input, and presses OBLICZ.
+// then takes input, and presses the compute button.
 async function computeByCaption(engine, caption, angle) {
   const evaluate = (fn, arg) => engine.evaluate(fn, arg);
   const option = await optionByCaption(evaluate, caption);
@@ -173,7 +174,7 @@ const freshStart = (k) => ({ checked: [String(k)], enabled: onlyField(k), values
                              result: "", focused: `text${k}` });
 const formOf = ({ ready, loading, notice, ...form }) => form;
 
-// A plain reload after the golden TG: a new page, and no control restored
+// A plain reload after the golden tangent: a new page, and no control restored
 // (autocomplete="off"): the first option ticked and computed.
 async function reloadAfterChoosing(engine, language) {
   const separator = kSeparators[language];
@@ -189,15 +190,15 @@ async function reloadAfterChoosing(engine, language) {
   await expectResult(engine, goldenResult(sin, separator), `${sin.caption} ${sin.angle} after the reload`);
 }
 
-// The golden CTG, away to another page, and Back, on an origin of its own:
-// first with the page from the network, then from the service worker. The
+// The golden cotangent, away to another page, and Back, on an origin of its
+// own: first with the page from the network, then from the service worker. The
 // page comes back as the engine keeps it, which the test pins down: Firefox
 // starts it anew ("new") when it came from the network (the server says
 // no-store) and restores it whole ("kept") when the worker gave it; WebKit
 // restores it whole from its page cache either way, then silently resets the
 // controls that must not be restored (autocomplete="off") to their defaults
-// ("reset"). Whichever way, one state is shown, and OBLICZ computes the ticked
-// option's function of its field.
+// ("reset"). Whichever way, one state is shown, and the compute button computes
+// the ticked option's function of its field.
 const kBack = { firefox: { network: "new", worker: "kept" }, webkit: { network: "reset", worker: "reset" } };
 async function awayAndBack(engine, language) {
   const separator = kSeparators[language];
@@ -240,7 +241,8 @@ async function awayAndBack(engine, language) {
         assert.deepEqual(state, { checked: [String(k)], enabled: onlyField(k),
                                   values: kOptionNumbers.map((j) => (j === k ? ctg.angle : "")), result: shown },
                          `${what}: as it was left`);
-        // Another angle, whose four functions differ: OBLICZ computes the cotangent.
+        // Another angle, whose four functions differ: the compute button
+        // computes the cotangent.
         await engine.fill(`#text${k}`, "30");
         await engine.click("#command1");
         await expectResult(engine, "1.73".replace(".", separator), `${what}: ${ctg.caption} 30`);
@@ -261,8 +263,9 @@ async function awayAndBack(engine, language) {
 
 // The page caught before it is ready, from an origin of its own (no service
 // worker answers there), its module held back at the server until the test
-// releases it: a tick makes its field the only live one, and OBLICZ, pressed
-// twice, computes once when the page is ready; the focus is never dropped.
+// releases it: a tick makes its field the only live one, and the compute
+// button, pressed twice, computes once when the page is ready; the focus is
+// never dropped.
 async function beforeReady(engine, language) {
   const separator = kSeparators[language];
   const evaluate = (fn, arg) => engine.evaluate(fn, arg);
@@ -350,8 +353,8 @@ async function keypadDecimal(engine, language) {
   });
 }
 
-// SIN 30, then COS 60, then OBLICZ again: 0,5 each time, and each time the
-// live region's text changes, so that screen readers speak it.
+// The sine of 30, then the cosine of 60, then compute again: 0,5 each time, and
+// each time the live region's text changes, so that screen readers speak it.
 async function sameResultTwice(engine, language) {
   await engine.setViewport(800, 600);
   await engine.goto(site.url);

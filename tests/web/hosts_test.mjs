@@ -301,10 +301,10 @@ const chromiumScenarios = {
     });
   },
 
-  // tools/serve_site.py sends frame-ancestors 'none': a page of another
-  // origin cannot frame the calculator (and a click on a decoy cannot press
-  // OBLICZ). The same frame of the tests' own server, which sends no such
-  // rule, shows the page: the check can tell.
+  // tools/serve_site.py sends frame-ancestors 'none': a page of another origin
+  // cannot frame the calculator (and a click on a decoy cannot press the
+  // compute button). The same frame of the tests' own server, which sends no
+  // such rule, shows the page: the check can tell.
   async "serve_site.py: no frame from another origin"() {
     const script = spawn("python3", [kServeScript, "--port", "0", build1.dir], { stdio: ["ignore", "pipe", "ignore"] });
     try {

@@ -217,7 +217,8 @@ class AtspiTest(ProgramTest):
         w.expect_result(number("0.5"))
         eventually(f"the result announced (told: {announcements.heard})",
                    lambda: announcements.heard == [HEARD + number("0.5")])
-        # Without announcements, whoever lands on OBLICZ hears the result with it.
+        # Without announcements, whoever lands on the compute button hears the
+        # result with it.
         described = HEARD + number("0.5") if RESULT_ON_OBLICZ else ""
         eventually(f"OBLICZ's description {described!r}",
                    lambda: w.command1.get_description() == described)
@@ -255,7 +256,8 @@ class AtspiTest(ProgramTest):
         w.expect_selected(2)
         xdotool("key", "Left")
         w.expect_selected(1)
-        # From the cotangent's option, Tab reaches its field and OBLICZ.
+        # From the cotangent's option, Tab reaches its field and the compute
+        # button.
         for _ in range((1 - CTG) % last):
             xdotool("key", "Up")
         w.expect_selected(CTG)
@@ -336,7 +338,7 @@ class AtspiTest(ProgramTest):
         text = lambda: Atspi.Text.get_text(w.fields[CTG], 0, -1)  # noqa: E731
         eventually(f"the result pasted (field: {text()!r})", lambda: text() == longest)
 
-        # Ctrl+C on OBLICZ copies it too.
+        # Ctrl+C on the compute button copies it too.
         xdotool("key", "ctrl+a", "BackSpace")
         xdotool("key", "Tab")
         w.expect_focus(w.command1, "OBLICZ")

@@ -22,10 +22,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # carry, from the one file that both faces are made from.
 with open(os.path.join(HERE, "..", "..", "src", "form", "face.json"), encoding="utf-8") as face_file:
     FACE = json.load(face_file)
-# What users read, from the golden copy written out by hand: the captions,
-# OBLICZ, WYNIK, the two messages, and which caption computes which function,
-# with a value each gives (in pl_PL). A test that meets other texts fails,
-# naming what it met and what the golden copy says.
+# What users read, from the golden copy written out by hand: the captions, the
+# compute button's caption, the heading, the two messages, and which caption
+# computes which function, with a value each gives (in pl_PL). A test that meets
+# other texts fails, naming what it met and what the golden copy says.
 with open(os.path.join(HERE, "..", "golden", "what_users_read.json"), encoding="utf-8") as golden_file:
     GOLDEN = json.load(golden_file)
 CAPTION = GOLDEN["caption"]

@@ -55,7 +55,7 @@ DEJAVU_ONLY_FONTS = os.path.join(HERE, "dejavu-only-fonts.conf")
 NO_FONTS = os.path.join(HERE, "no-fonts.conf")
 # The controls' fonts under each condition: their family as fontconfig is
 # asked for it, their size in points and the resolution they are drawn at.
-# WYNIK and the result grow by the window's scale where the controls' larger
+# The heading and the result grow by the window's scale where the controls' larger
 # font makes the window grow; where only their own wider face does, or the
 # resolution already enlarges every font, they keep their points. Where the
 # screen cannot hold what the points ask for, every font of the window is made

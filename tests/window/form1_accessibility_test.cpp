@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What screen readers get of the result: the heading labels it, its name is
 // its whole text, each result is announced once as it appears and, before
-// Qt 6.8, OBLICZ carries it in its description. (atspi_test.py sees the same
+// Qt 6.8, the compute button carries it in its description. (atspi_test.py sees the same
 // on the accessibility bus.) Run under pl_PL.UTF-8.
 #include <QAccessible>
 #include <QApplication>
@@ -51,7 +51,7 @@ class HeardNotices : public QObject {
   QStringList heard_;
 };
 
-// OBLICZ's description: the current result where Qt has no announcements;
+// The compute button's description: the current result where Qt has no announcements;
 // with them it stays empty, or the result would be heard twice.
 QString HeardOnOblicz(const QString& result) {
   return QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? FaceText(face::kHeading) + ' ' + result

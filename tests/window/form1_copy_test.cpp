@@ -24,7 +24,7 @@ QString Clipboard() {
   return QGuiApplication::clipboard()->text();
 }
 
-// Computes CTG of -1E-300, the longest result there is.
+// Computes the cotangent of -1E-300, the longest result there is.
 void ComputeLongest(Form1& form) {
   Click(Option(form, 4));
   Type(Field(form, 4), QStringLiteral("-1E-300"));

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window shows what users read as the golden copy, written out by hand
-// (tests/golden/what_users_read.json), says: the captions, OBLICZ, WYNIK and
-// the two messages, each option found by its visible caption and computing
-// its function. What the golden copy does not hold is read from
-// src/form/face.json itself, so the window cannot drift from the page.
-// Run under pl_PL.UTF-8, the golden copy's locale.
+// (tests/golden/what_users_read.json), says: the captions of the options, the compute button and
+// the heading, the two messages, each option found by its visible caption and computing its
+// function. What the golden copy does not hold is read from src/form/face.json itself, so the
+// window cannot drift from the page. Run under pl_PL.UTF-8, the golden copy's locale.
 #include <QAccessible>
 #include <QFile>
 #include <QJsonArray>
@@ -84,7 +83,7 @@ class Form1FaceTest : public QObject {
   }
 
   // The texts as the golden copy has them: the window's caption, each
-  // option's caption in its place, OBLICZ and WYNIK.
+  // option's caption in its place, the compute button and the heading.
   void goldenTexts() {
     Form1 form;
     QVERIFY2(form.windowTitle() == Golden("caption"),
@@ -102,7 +101,7 @@ class Form1FaceTest : public QObject {
   }
 
   // Each option found by its caption computes the golden copy's value of
-  // its function; OBLICZ found by its caption.
+  // its function; the compute button found by its caption.
   void eachCaptionComputesItsGoldenValue() {
     for (const QJsonValue& value : golden_["options"].toArray()) {
       const QJsonObject golden = value.toObject();

@@ -138,7 +138,7 @@ class Form1FontsTest : public QObject {
       qInfo("scale %.3f, %d x %d px", scale, form.width(), form.height());
       QCOMPARE(form.size(), QSize(ScaledCeil(face::kClientWidthTwips, scale),
                                   ScaledCeil(face::kClientHeightTwips, scale)));
-      // The screen has room: the controls keep the desktop's font, and WYNIK
+      // The screen has room: the controls keep the desktop's font, and the heading
       // and the result grow as the window does.
       QVERIFY(FitsItsScreen(form));
       for (int k = 1; k <= CalculatorForm::kOptionCount; ++k) {

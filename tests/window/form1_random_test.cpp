@@ -2,7 +2,7 @@
 // A long random sequence of clicks, keys and typed texts against Form1. After
 // every event: exactly one option is selected and only its field is enabled,
 // widgets and model agree, only the user's typing changed a field, only a
-// press of "OBLICZ" changed the result, and the window is still open.
+// press of the compute button changed the result, and the window is still open.
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ class Form1RandomTest : public QObject {
       const qsizetype messagesBefore = int(messages.size());
       QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
       // Whether this event may type into the focused field, and how many times
-      // it may press OBLICZ.
+      // it may press the compute button.
       bool mayType = false;
       int presses = 0;
       QString what;

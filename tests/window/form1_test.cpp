@@ -229,7 +229,7 @@ class Form1Test : public QObject {
     QCOMPARE(shown, text);
   }
 
-  // A button and a field for each option, then OBLICZ, the result and its
+  // A button and a field for each option, then the compute button, the result and its
   // heading; the golden layout above has a row for each of them.
   void controlCount() {
     const QList<QWidget*> controls =
@@ -310,7 +310,7 @@ class Form1Test : public QObject {
     const QStringList valuesOf20{"0.34", "0.94", "0.36", "2.75"};
     QCOMPARE(valuesOf20.size(), CalculatorForm::kOptionCount);
     Type(Field(*form_, 1), "30");
-    // Down from the last option, so that SIN is checked again from another.
+    // Down from the last option, so that the sine's option is checked again from another.
     for (int k = CalculatorForm::kOptionCount; k >= 1; --k) {
       QRadioButton* option = Option(*form_, k);
       if (byToggleAction) {
@@ -440,14 +440,14 @@ class Form1Test : public QObject {
   }
 
   void tgByKeyboardAsByClick() {
-    // Tab to the group from the field, then Down twice: SIN, COS, TG.
+    // Tab to the group from the field, then Down twice: the sine, cosine and tangent options.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Option(*form_, 1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(EnabledFields(*form_), QList<int>{3});
-    // Now the group is entered at TG.
+    // Now the group is entered at the tangent's option.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Field(*form_, 3));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -462,7 +462,7 @@ class Form1Test : public QObject {
   }
   void enterAndEscapeInFieldPressNothing() {
     QFETCH(int, key);
-    // With CTG and an empty field a press would fail loudly.
+    // With the cotangent and an empty field a press would fail loudly.
     Click(Option(*form_, 4));
     Click(Field(*form_, 4));
     QTest::keyClick(Field(*form_, 4), Qt::Key(key));
@@ -662,7 +662,7 @@ class Form1Test : public QObject {
   // Text set into the live field while the focus is elsewhere: by an
   // assistive tool through the field's editable text (what AT-SPI's
   // EditableText reaches), or by code. The field shows its start, with the
-  // sign, and OBLICZ computes that text.
+  // sign, and the compute button computes that text.
   void textSetWhileNotEdited_data() {
     QTest::addColumn<Setting>("setting");
     QTest::newRow("replaced through the accessible text") << Setting::AccessibleReplace;

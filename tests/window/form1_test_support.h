@@ -83,7 +83,7 @@ inline QMenu* OpenResultMenu(Form1& form) {
   return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
-// Every control: a button and a field for each option, then OBLICZ, the
+// Every control: a button and a field for each option, then the compute button, the
 // result and its heading.
 inline QList<QWidget*> Controls(const Form1& form) {
   QList<QWidget*> controls;

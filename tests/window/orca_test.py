@@ -260,14 +260,14 @@ def run(vesk, heard_on_oblicz, folder):
         heard_result = f"{GOLDEN['heading']} {sine['result']}"
         speech.expect(field_name(1), "the first field as the window opens", 30)
 
-        # The sine of the golden copy's angle (SIN is selected at start); Tab
-        # passes over the disabled fields to OBLICZ. Hearing what has the
-        # focus is the sign that Orca has handled it.
+        # The sine of the golden copy's angle (the sine is selected at start);
+        # Tab passes over the disabled fields to the compute button. Hearing
+        # what has the focus is the sign that Orca has handled it.
         xdotool("type", "--delay", "50", sine["angle"])
         speech.press("Tab", compute, "OBLICZ on Tab")
         speech.press("space", heard_result, "the result as it appears")
 
-        # Away and back: landing on OBLICZ tells the current result.
+        # Away and back: landing on the compute button tells the current result.
         speech.press("shift+Tab", field_name(1), "the first field on Shift+Tab")
         before_tab = speech.set_mark()
         speech.press("Tab", compute, "OBLICZ on Tab")
@@ -276,7 +276,7 @@ def run(vesk, heard_on_oblicz, folder):
             speech.expect(heard_result, "the result on landing on OBLICZ", 5)
 
         # The failure message is heard as its text. Tab enters the option group
-        # at SIN; Up wraps round to the cotangent's option.
+        # at the sine's option; Up wraps round to the cotangent's option.
         ctg = option_of("Ctg")
         ups = " ".join(["Up"] * ((1 - ctg) % len(OPTION_CAPTIONS)))
         speech.press(f"Tab {ups}", OPTION_CAPTIONS[ctg], "CTG selected")

@@ -162,7 +162,7 @@ def run(vesk, weston):
         configured_then("full screen", "super+shift+f", full_screen)
         configured_then("restored", "super+shift+f", normal_again)
 
-        # Still a calculator: SIN is selected and the caret in its field.
+        # Still a calculator: the sine is selected and the caret in its field.
         sine = GOLDEN["options"][option_of("Sin") - 1]
         w = Window(eventually("the frame on the accessibility bus", find_frame, 30))
         xdotool("type", "--delay", "50", sine["angle"])
