@@ -7,8 +7,8 @@
 #   --x11: its own Xvfb on a free display (DISPLAY is set), a 1024x768 screen,
 #     the smallest the window must fit, or one of --screen WIDTHxHEIGHT;
 #   --bus: its own D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is set).
-# Every process started here is ended by its PID and the folder is removed,
-# whatever way the command ends. The command's exit status is returned.
+# Every process started here is ended, those that a bus started for the test
+# among them, and the folder is removed, whatever way the command ends. The command's exit status is returned.
 #
 # Usage: isolated.sh [--x11 [--screen WIDTHxHEIGHT]] [--bus] -- COMMAND [ARGS...]
 set -uo pipefail
@@ -52,6 +52,24 @@ mkdir -p -m 700 "$world/home" "$world/runtime" "$world/cache" "$world/config" \
   "$world/data" "$world/tmp"
 started_pids=()
 
+# world_processes: the PIDs of the processes that carry this world's runtime
+# folder, but for this script: those it started and their children, and the
+# services a bus started for them (the accessibility bus and its registry),
+# which leave its process tree and would outlive the test.
+world_processes() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+    grep -qzx "XDG_RUNTIME_DIR=$world/runtime" "$environ" 2>/dev/null && echo "$pid"
+  done
+}
+
+no_world_processes() {
+  [ -z "$(world_processes)" ]
+}
+
 end_world() {
   local pid
   for pid in "${started_pids[@]}"; do
@@ -60,6 +78,9 @@ end_world() {
   for pid in "${started_pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  # shellcheck disable=SC2046 # one PID a word
+  kill $(world_processes) 2>/dev/null || true
+  poll 5 no_world_processes || kill -KILL $(world_processes) 2>/dev/null || true
   rm -rf "$world"
 }
 trap end_world EXIT

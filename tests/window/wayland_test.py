@@ -32,6 +32,7 @@ OUTPUT = (1024, 768)
 GEOMETRY = re.compile(r"-> xdg_surface[@#]\d+\.set_window_geometry\(0, 0, (\d+), (\d+)\)")
 CONFIGURE = re.compile(r"(?<!-> )xdg_toplevel[@#]\d+\.configure\((\d+), (\d+), ")
 FRAME_DONE = re.compile(r"wl_callback[@#]\d+\.done\(")
+KEYBOARD_FOCUS = re.compile(r"(?<!-> )wl_keyboard[@#]\d+\.(enter|leave)\(")
 
 
 class Log:
@@ -92,6 +93,13 @@ def run(vesk, weston):
             running("weston", compositor, weston_log)
             return os.path.exists(os.path.join(runtime, SOCKET))
         eventually(f"weston to listen on {SOCKET}", weston_up, 30)
+        # weston's own X window takes the keys, before the program is there:
+        # a change of the X focus later takes weston's keyboard focus away
+        # from the window for a while, or for good.
+        compositor_window = eventually("weston's window", lambda: subprocess.run(
+            ["xdotool", "search", "--class", "^Weston Compositor$"], capture_output=True,
+            text=True, timeout=20).stdout.split(), 30)[-1]
+        xdotool("windowfocus", "--sync", compositor_window)
 
         env = dict(os.environ, WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -120,14 +128,18 @@ def run(vesk, weston):
         print(f"shown: {normal[0]}x{normal[1]} with its frame")
 
         # The compositor's states, by its own key bindings.
-        compositor_window = eventually("weston's window", lambda: subprocess.run(
-            ["xdotool", "search", "--class", "^Weston Compositor$"], capture_output=True,
-            text=True, timeout=20).stdout.split(), 30)[-1]
-        xdotool("windowfocus", "--sync", compositor_window)
+        def keyboard_on_window():
+            """Whether weston's keyboard focus is on the window: its last
+            keyboard event is an enter, not a leave. A binding pressed before
+            applies to no window."""
+            running("the program", program, vesk_log)
+            events = KEYBOARD_FOCUS.findall(vesk_log.text())
+            return bool(events) and events[-1] == "enter"
 
         def configured_then(state, keys, takes):
             """Presses `keys`; once weston has configured a state, the window
             takes a size (takes(configured, size)), and weston draws it."""
+            eventually("weston's keyboard focus on the window", keyboard_on_window, 30)
             vesk_log.set_mark()
             xdotool("key", keys)
 
