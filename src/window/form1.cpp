@@ -47,6 +47,10 @@ static_assert(face::kResultRightMarginTwips == face::kOptions[0].option.left);
 // Each requirement and the scale, for QT_LOGGING_RULES="vesk.layout.debug=true".
 Q_LOGGING_CATEGORY(lcLayout, "vesk.layout", QtInfoMsg)
 
+void Append(std::vector<Requirement>& requirements, const std::vector<Requirement>& more) {
+  requirements.insert(requirements.end(), more.begin(), more.end());
+}
+
 void ShowMessageBox(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
   box.exec();
@@ -202,14 +206,11 @@ void Form1::LayOut() {
 // What the option buttons, the fields and the compute button need in their own fonts.
 std::vector<Requirement> Form1::ControlsNeed() const {
   std::vector<Requirement> requirements;
-  const auto add = [&requirements](std::vector<Requirement> more) {
-    requirements.insert(requirements.end(), more.begin(), more.end());
-  };
   for (std::size_t i = 0; i < options_.size(); ++i) {
-    add(OptionNeeds(options_[i], Pixels(face::kOptions[i].option).size()));
-    add(FieldNeeds(fields_[i], Pixels(face::kOptions[i].text).size()));
+    Append(requirements, OptionNeeds(options_[i], Pixels(face::kOptions[i].option).size()));
+    Append(requirements, FieldNeeds(fields_[i], Pixels(face::kOptions[i].text).size()));
   }
-  add(ButtonNeeds(command1_, Pixels(kCommand1Place).size()));
+  Append(requirements, ButtonNeeds(command1_, Pixels(kCommand1Place).size()));
   return requirements;
 }
 
@@ -218,19 +219,17 @@ std::vector<Requirement> Form1::ControlsNeed() const {
 // drawn: wider faces than the layout's own may widen it further, but the
 // labels do not grow with that part themselves.
 qreal Form1::WithLargeLabels(std::vector<Requirement>& requirements, qreal labelScale) {
-  const auto add = [&requirements](std::vector<Requirement> more) {
-    requirements.insert(requirements.end(), more.begin(), more.end());
-  };
   label6_->setFont(LargeLabelFont(kLabel6Points * labelScale));
-  add(LabelNeeds(label6_, Pixels(kLabel6Place).size()));
+  Append(requirements, LabelNeeds(label6_, Pixels(kLabel6Place).size()));
   // The result: the widest result there can be, at the smallest size, in the
   // room up to the right margin (a pixel more: the label's left edge and the
   // margin are both rounded down), and a line of its laid-out size. So a
   // result is always shown whole on one line and the window never changes
   // under it.
-  add({{QStringLiteral("Label5 widest result"),
-        WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints * labelScale), label5_) + 1,
-        qreal(ScaledFloor(kResultRightLimitTwips, 1) - Pixels(kLabel5Place).left())}});
+  Append(requirements,
+         {{QStringLiteral("Label5 widest result"),
+           WidestResultWidth(LargeLabelFont(face::kResultSmallestPoints * labelScale), label5_) + 1,
+           qreal(ScaledFloor(kResultRightLimitTwips, 1) - Pixels(kLabel5Place).left())}});
   // The line is measured only where it can decide the scale: a font engine of
   // its own costs more than the rest of the pass, and the heading's face at
   // its size, which the window needs anyway, bounds it.
@@ -241,9 +240,10 @@ qreal Form1::WithLargeLabels(std::vector<Requirement>& requirements, qreal label
     qCDebug(lcLayout, "Label5 height: at most %.2f of %.0f px, below the scale", *label5HeightBound,
             label5Height);
   } else {
-    add({{QStringLiteral("Label5 height"),
-          QFontMetricsF(LargeLabelFont(kLabel5Points * labelScale), label5_).height(),
-          label5Height}});
+    Append(requirements,
+           {{QStringLiteral("Label5 height"),
+             QFontMetricsF(LargeLabelFont(kLabel5Points * labelScale), label5_).height(),
+             label5Height}});
   }
   return LayoutScale(requirements);
 }
@@ -298,9 +298,9 @@ bool Form1::event(QEvent* event) {
 // the rule for the screen's size applies anew.
 void Form1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!followsScreen_ && windowHandle() != nullptr) {
-    followsScreen_ = true;
-    connect(windowHandle(), &QWindow::screenChanged, this, &Form1::LayOutSoon);
+  if (windowHandle() != nullptr) {
+    connect(windowHandle(), &QWindow::screenChanged, this, &Form1::LayOutSoon,
+            Qt::UniqueConnection);
   }
   if (screen() != laidOutFor_) LayOutSoon();
 }

@@ -92,7 +92,6 @@ class Form1 : public QWidget {
   qreal layoutScale_ = 1;
   bool layOutPending_ = false;
   bool settingFittingFont_ = false;
-  bool followsScreen_ = false;
   const QScreen* laidOutFor_ = nullptr;
 };
 
