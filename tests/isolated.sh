@@ -8,7 +8,8 @@
 #     the smallest the window must fit, or one of --screen WIDTHxHEIGHT;
 #   --bus: its own D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is set).
 # Every process started here is ended, those that a bus started for the test
-# among them, and the folder is removed, whatever way the command ends. The command's exit status is returned.
+# among them, and the folder is removed, whatever way the command ends. The
+# command's exit status is returned.
 #
 # Usage: isolated.sh [--x11 [--screen WIDTHxHEIGHT]] [--bus] -- COMMAND [ARGS...]
 set -uo pipefail

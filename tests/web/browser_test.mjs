@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { buttonByText, golden, goldenMismatch, goldenOption, goldenResult, liveField,
+import { buttonByText, golden, goldenMismatch, goldenOption, goldenResult, liveField, numberOf,
          optionByCaption } from "./golden.mjs";
 import { scriptsRun, shownState, watchStart } from "./page_watch.mjs";
 import { openSiteInChromium } from "./site_in_chromium.mjs";
@@ -735,7 +735,7 @@ for (const how of ["Back", "reload"]) {
     await page.waitForSelector("html[data-ready=true]");
     const type = await page.evaluate(() => performance.getEntriesByType("navigation")[0].type);
     assert.equal(type, { Back: "back_forward", reload: "reload" }[how]);
-    const k = Number((await optionByCaption(evaluate, sin.caption)).replace("#option", ""));
+    const k = numberOf(await optionByCaption(evaluate, sin.caption));
     const { ready, loading, notice, ...state } = await page.evaluate(shownState);
     assert.deepEqual(state, { checked: [String(k)], enabled: onlyField(k), values: kOptionNumbers.map(() => ""),
                               result: "", focused: `text${k}` }, `${how}: the page's one state`);
@@ -774,14 +774,18 @@ scenario("the same result twice is announced twice", async () => {
   assert.equal((await heard()).length, 3);
 });
 
+// Where the result is: whole in the visual viewport (what the user sees),
+// whole in the layout viewport, and how far the page is scrolled.
+const resultPlace = () => page.evaluate(() => {
+  const box = document.getElementById("label5").getBoundingClientRect();
+  const view = window.visualViewport;
+  return { visual: box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height &&
+                   box.left >= view.offsetLeft && box.right <= view.offsetLeft + view.width,
+           layout: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth,
+           scrollY: window.scrollY };
+});
+
 scenario("the result in view after OBLICZ: a phone sideways, 400 % zoom, and no jump when in view", async () => {
-  const shown = () => page.evaluate(() => {
-    const box = document.getElementById("label5").getBoundingClientRect();
-    const view = window.visualViewport;
-    return { inside: box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height &&
-                     box.left >= view.offsetLeft && box.right <= view.offsetLeft + view.width,
-             scrollY: window.scrollY };
-  });
   // [what, viewport, touch]: 400 % of a 1280x1024 screen is 320x256.
   for (const [what, viewport, touch] of [["640x360, touch", { width: 640, height: 360 }, true],
                                           ["740x360, touch", { width: 740, height: 360 }, true],
@@ -794,47 +798,40 @@ scenario("the result in view after OBLICZ: a phone sideways, 400 % zoom, and no 
     await page.focus("#command1");
     await page.keyboard.press("Enter");
     assert.equal(await result(), `0${separator}5`, what);
-    assert.equal((await shown()).inside, true, `${what}: the result in view`);
+    assert.equal((await resultPlace()).visual, true, `${what}: the result in view`);
   }
   await touchScreen(false);
   await page.setViewportSize({ width: 360, height: 740 });
   await openPage();
   await page.evaluate(() => window.scrollTo(0, 10));
-  const before = await shown();
+  const before = await resultPlace();
   await page.fill("#text1", "30");
   await page.focus("#command1");
   await page.keyboard.press("Enter");
-  const after = await shown();
-  assert.deepEqual([before.inside, after.inside, after.scrollY], [true, true, before.scrollY], "no jump when in view");
+  const after = await resultPlace();
+  assert.deepEqual([before.visual, after.visual, after.scrollY], [true, true, before.scrollY], "no jump when in view");
 });
 
 // Pinch-zoomed and panned to the far corner (as a user does, with the
 // wheel), the result lies inside the layout viewport but out of the visual
 // one, which alone the user sees: the compute button brings it into sight.
 scenario("the result in view after OBLICZ: pinch-zoomed and panned away", async () => {
-  const where = () => page.evaluate(() => {
-    const box = document.getElementById("label5").getBoundingClientRect();
-    const view = window.visualViewport;
-    return { visual: box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height &&
-                     box.left >= view.offsetLeft && box.right <= view.offsetLeft + view.width,
-             layout: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth,
-             corner: Math.round(view.offsetLeft + view.width) >= innerWidth - 1 &&
-                     Math.round(view.offsetTop + view.height) >= innerHeight - 1 };
-  });
   await page.fill("#text1", "30");  // first: typing brings its field into view
   await cdp.send("Emulation.setPageScaleFactor", { pageScaleFactor: 2 });
   await page.mouse.move(kDefaultViewport.width / 2, kDefaultViewport.height / 2);
   await page.mouse.wheel(kDefaultViewport.width, kDefaultViewport.height);
+  // Zoomed in twice, the visual viewport in the layout viewport's far corner.
   await page.waitForFunction(() => {
     const view = window.visualViewport;
     return view.scale === 2 && Math.round(view.offsetLeft + view.width) >= innerWidth - 1 &&
            Math.round(view.offsetTop + view.height) >= innerHeight - 1;
   }, null, { timeout: 5000 });
-  assert.deepEqual(await where(), { visual: false, layout: true, corner: true }, "panned away from the result");
+  const { visual, layout } = await resultPlace();
+  assert.deepEqual({ visual, layout }, { visual: false, layout: true }, "panned away from the result");
   await page.evaluate(() => document.getElementById("command1").focus({ preventScroll: true }));
   await page.keyboard.press("Enter");
   assert.equal(await result(), `0${separator}5`);
-  assert.equal((await where()).visual, true, "the result in the visual viewport");
+  assert.equal((await resultPlace()).visual, true, "the result in the visual viewport");
 });
 
 // The keypad's decimal key where the keyboard layout gives it "," (Polish),
@@ -897,7 +894,6 @@ if (language === "pl") {
       await server.close();
     }
   }
-  const numberOf = (selector) => Number(selector.match(/\d+$/)[0]);
   // Where the focus was when the page became ready, and a frame later.
   const focusAtReady = async (start) => {
     await start.tab.waitForFunction(() => window.veskSeen.focusAtReady.length === 2);

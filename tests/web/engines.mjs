@@ -398,8 +398,7 @@ export async function openWebKit({ language, driverExecutable = "WebKitWebDriver
     async back() {
       await gatherErrors();
       await webDriver.command("POST", `${webDriver.session}/back`, {});
-      await waitUntilReady(engine);
-      await listenForErrors();
+      await engine.untilReady();
     },
     async focusWindow() {
       xdotool("windowfocus", "--sync", xWindow("--class", "MiniBrowser"));

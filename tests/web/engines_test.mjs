@@ -13,7 +13,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { openFirefox, openWebKit, waitFor, withKeyboardLayout, xdotool } from "./engines.mjs";
-import { buttonByText, golden, goldenMismatch, goldenOption, goldenResult, liveField,
+import { buttonByText, golden, goldenMismatch, goldenOption, goldenResult, liveField, numberOf,
          optionByCaption } from "./golden.mjs";
 import { scriptsRun, shownState, watchStart } from "./page_watch.mjs";
 import { serveSite } from "./site_server.mjs";
@@ -31,7 +31,6 @@ assert.ok(open && siteDir, "usage: node engines_test.mjs firefox|webkit SITE_DIR
 const face = JSON.parse(readFileSync(new URL("../../src/form/face.json", import.meta.url), "utf8"));
 const kOptionNumbers = face.options.map((_, i) => i + 1);
 const onlyField = (k) => kOptionNumbers.map((j) => j === k);
-const numberOf = (selector) => Number(selector.match(/\d+$/)[0]);
 // Which fields take input, in the page, field by field.
 const enabledFields = (engine) =>
   engine.evaluate(() => [...document.querySelectorAll(".field")].map((field) => !field.disabled));
@@ -110,7 +109,7 @@ async function computations(engine, language) {
 // both named.
 async function whatUsersRead(engine, language) {
   const separator = kSeparators[language];
-  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  const { evaluate } = engine;
   await engine.setViewport(800, 600);
   await engine.goto(site.url);
   assert.deepEqual(await engine.evaluate(() => [document.title, document.querySelector("h1").textContent.trim(),
@@ -160,7 +159,7 @@ async function failureDialog(engine, language) {
 // Ticks the option captioned `caption`, types the angle into the field that
 // then takes input, and presses the compute button.
 async function computeByCaption(engine, caption, angle) {
-  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  const { evaluate } = engine;
   const option = await optionByCaption(evaluate, caption);
   await engine.click(option);
   await waitFor(() => engine.evaluate((s) => document.querySelector(`${s} input`).checked, option), `${caption} ticked`);
@@ -184,7 +183,7 @@ async function reloadAfterChoosing(engine, language) {
   await computeByCaption(engine, tg.caption, tg.angle);
   await expectResult(engine, goldenResult(tg, separator), `${tg.caption} ${tg.angle}`);
   await engine.reload();
-  const k = numberOf(await optionByCaption((fn, arg) => engine.evaluate(fn, arg), sin.caption));
+  const k = numberOf(await optionByCaption(engine.evaluate, sin.caption));
   assert.deepEqual(formOf(await engine.evaluate(shownState)), freshStart(k), "after the reload");
   await computeByCaption(engine, sin.caption, sin.angle);
   await expectResult(engine, goldenResult(sin, separator), `${sin.caption} ${sin.angle} after the reload`);
@@ -202,7 +201,7 @@ async function reloadAfterChoosing(engine, language) {
 const kBack = { firefox: { network: "new", worker: "kept" }, webkit: { network: "reset", worker: "reset" } };
 async function awayAndBack(engine, language) {
   const separator = kSeparators[language];
-  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  const { evaluate } = engine;
   const [ctg, sin] = [goldenOption("Ctg"), goldenOption("Sin")];
   const server = await serveSite(siteDir);
   const notes = [];
@@ -268,7 +267,7 @@ async function awayAndBack(engine, language) {
 // never dropped.
 async function beforeReady(engine, language) {
   const separator = kSeparators[language];
-  const evaluate = (fn, arg) => engine.evaluate(fn, arg);
+  const { evaluate } = engine;
   const cos = goldenOption("Cos");
   const server = await serveSite(siteDir);
   const held = server.hold(/\.wasm$/);

@@ -29,6 +29,9 @@ export async function optionByCaption(evaluate, caption) {
   return `#${found}`;
 }
 
+// The option's number (from 1) of a selector a finder gave ("#option2").
+export const numberOf = (selector) => Number(selector.match(/\d+$/)[0]);
+
 // The button that reads `text`.
 export async function buttonByText(evaluate, text) {
   const { found, shown } = await evaluate((text) => {

@@ -206,7 +206,8 @@ class AtspiTest(ProgramTest):
 
     def test_result_told_as_it_appears(self):
         """Typing, Tab over the disabled fields, Space on OBLICZ: the result is
-        shown and told to screen readers as it appears."""
+        shown and told to screen readers as it appears. Then 60, and 60 again:
+        three results told, each once, the same one again included."""
         w = self.w
         announcements = AnnouncementWatch()
         self.addCleanup(announcements.close)
@@ -222,6 +223,14 @@ class AtspiTest(ProgramTest):
         described = HEARD + number("0.5") if RESULT_ON_OBLICZ else ""
         eventually(f"OBLICZ's description {described!r}",
                    lambda: w.command1.get_description() == described)
+        self.type_into(1, "60")
+        xdotool("key", "Tab")
+        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
+        xdotool("key", "space")
+        w.expect_result(number("0.87"))
+        xdotool("key", "space")
+        heard = [HEARD + number("0.5"), HEARD + number("0.87"), HEARD + number("0.87")]
+        eventually(f"{heard} told (told: {announcements.heard})", lambda: announcements.heard == heard)
 
     def test_enter_presses_oblicz_only(self):
         """A click on TG, typing into its field: Enter there presses nothing,
@@ -382,26 +391,6 @@ class AtspiTest(ProgramTest):
         self.type_into(1, "1E309")
         click(w.command1)
         self.dismiss_message(GOLDEN["overflow"])
-
-    def test_each_result_heard_once(self):
-        """30, 60, then 60 again: three results told to screen readers, each
-        once, the same one again included."""
-        w = self.w
-        announcements = AnnouncementWatch()
-        self.addCleanup(announcements.close)
-        xdotool("type", "--delay", "20", "30")
-        xdotool("key", "Tab")
-        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
-        xdotool("key", "space")
-        w.expect_result(number("0.5"))
-        self.type_into(1, "60")
-        xdotool("key", "Tab")
-        w.expect_focus(w.command1, "OBLICZ after one Tab from Text1")
-        xdotool("key", "space")
-        w.expect_result(number("0.87"))
-        xdotool("key", "space")
-        heard = [HEARD + number("0.5"), HEARD + number("0.87"), HEARD + number("0.87")]
-        eventually(f"{heard} told (told: {announcements.heard})", lambda: announcements.heard == heard)
 
     def test_text_from_an_assistive_tool(self):
         """Text set into the live field through its accessible text while the

@@ -44,8 +44,7 @@ def field_name(k):
     return FACE["fieldName"].replace("%1", OPTION_CAPTIONS[k])
 
 
-X11_HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
-                           "x11-window.sh")
+X11_HELPERS = os.path.join(HERE, "..", "..", "tools", "x11-window.sh")
 
 
 class Failure(Exception):
